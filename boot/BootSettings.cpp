@@ -6,12 +6,6 @@
 
 namespace {
 
-std::uint32_t sourceKindOf(std::u16string_view directory) {
-    if (directory.find(u"http://") != std::u16string_view::npos) return BootController::httpFiles;
-    if (directory.find(u'/') != std::u16string_view::npos) return BootController::ufsFiles;
-    return BootController::localFiles;
-}
-
 /// Copies a Preferences text whole; a text without an end within its field is
 /// refused rather than cut, since a cut name would open some other file.
 bool copyWhole(Console* console, char16_t (&to)[Preferences::textUnits], const char16_t (&from)[Preferences::textUnits],
@@ -27,13 +21,19 @@ bool copyWhole(Console* console, char16_t (&to)[Preferences::textUnits], const c
 
 }  // namespace
 
+std::uint32_t BootController::fileSourceKindOf(std::u16string_view directory) {
+    if (directory.find(u"http://") != std::u16string_view::npos) return httpFiles;
+    if (directory.find(u'/') != std::u16string_view::npos) return ufsFiles;
+    return localFiles;
+}
+
 bool BootController::readSettings(const Preferences& p) {
     useSerialConsole = p.serialConsole != 0 ? 1 : 0;
     if (!copyWhole(console, kernelDirectory, p.kernelDirectory, u"kernel directory") ||
         !copyWhole(console, kernelName, p.kernelName, u"kernel name")) {
         return false;
     }
-    fileSourceKind = sourceKindOf(recordText(kernelDirectory));
+    fileSourceKind = fileSourceKindOf(recordText(kernelDirectory));
     hasFileSystemImage = p.rootDevice == Preferences::rootMd ? 1 : 0;
     if (hasFileSystemImage != 0 && !copyWhole(console, fileSystemImageName, p.rootImageName, u"image name")) return false;
     architectureDebug = 0;
