@@ -38,14 +38,14 @@ void ArmArchitecture::systemInfo() {
     platform::setKernelMode(savedKernelMode);
 }
 
-bool ArmArchitecture::initMachine(std::span<const MemoryManager::Bank> banks, std::uint32_t cacheSize) {
+bool ArmArchitecture::initMachine(const facts::FamilyFacts& family) {
     MemoryManager& memory = **memoryManager;
     if (!memory.init()) {
         (*console)->print(u"can't initialize memory manager.\n");
         return false;
     }
-    for (const MemoryManager::Bank& bank : banks) memory.addBank(bank.start, bank.size);
-    dataCacheSize = cacheSize;
+    for (const facts::DramBank& bank : family.banks) memory.addBank(bank.start, bank.size);
+    dataCacheSize = family.dataCacheSize;
     (*console)->print(u"D-cache size = %d\n", dataCacheSize);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "arch/Architecture.h"
+#include "arch/MachineFacts.h"
 #include "memory/MemoryManager.h"
 #include "memory/WalkCheck.h"
 
@@ -23,7 +24,7 @@ public:
 protected:
     /// The steps of init both back ends share: the memory manager's init, the banks
     /// and the data-cache size.
-    bool initMachine(std::span<const MemoryManager::Bank> banks, std::uint32_t cacheSize);
+    bool initMachine(const facts::FamilyFacts& family);
     /// Copies `block` (the loader and its neighbours) into a page taken from the back
     /// of the pool.
     bool installLoader(std::span<const std::uint8_t> block);

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+#include "arch/MachineFacts.h"
+
 extern "C" {
 
 /// Bytes of the clean area that cleanDataCache reads; each back end's init sets it.
 extern std::uint32_t dataCacheSize;
 /// What cleanDataCache reads; nothing writes it.
-extern std::uint32_t cacheCleanArea[65536 / 4];
+extern std::uint32_t cacheCleanArea[facts::largestDataCache / 4];
 
 void disableInterrupts();
 void enableInterrupts();

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "arch/MachineFacts.h"
 #include "arch/Pxa2x0Architecture.h"
 #include "arch/Sa11x0Architecture.h"
 #include "boot/BootMenu.h"
@@ -15,18 +16,11 @@ namespace {
 constexpr std::uint32_t pageLocking = 1;
 constexpr std::uint32_t pageSize = 4096;
 
-/// The processor patterns an ARM machine is accepted by, and their back ends.
-struct ProcessorFamily {
-    PlatformId pattern;
-    std::uint32_t architectureCode;
-};
-
-constexpr ProcessorFamily families[] = {
-    {{0x0C104000, 0}, BootController::sa11x0},  // ARM STRONGARM SA1100
-    {{0x0C108000, 0}, BootController::sa11x0},  // ARM STRONGARM SA1110
-    {{0x0C204000, 0}, BootController::pxa250},  // ARM XSCALE PXA250
-    {{0x0C208000, 0}, BootController::pxa270},  // ARM XSCALE PXA270
-};
+/// The back end of a processor: the family's for an SA-11x0, the processor's own for
+/// a PXA2x0.
+constexpr std::uint32_t architectureCodeOf(const facts::ProcessorFacts& processor) {
+    return processor.family == facts::Family::sa11x0 ? BootController::sa11x0 : processor.cpuCode;
+}
 
 Architecture* newArchitecture(std::uint32_t code, Console** console, MemoryManager** memoryManager) {
     if (code == BootController::sa11x0) return new (std::nothrow) Sa11x0Architecture(console, memoryManager);
@@ -41,15 +35,15 @@ Architecture* newArchitecture(std::uint32_t code, Console** console, MemoryManag
 bool ArmBootController::setup() {
     const Preferences& p = BootMenu::instance()->preferences;
     PlatformId id{p.cpuCode, p.machineCode};
-    const ProcessorFamily* family = nullptr;
-    for (const ProcessorFamily& f : families) {
-        if (matchPlatform(id, f.pattern)) {
-            family = &f;
+    const facts::ProcessorFacts* processor = nullptr;
+    for (const facts::ProcessorFacts& f : facts::processors) {
+        if (matchPlatform(id, {f.cpuCode, 0})) {
+            processor = &f;
             break;
         }
     }
-    if (family == nullptr) return false;
-    architectureCode = family->architectureCode;
+    if (processor == nullptr) return false;
+    architectureCode = architectureCodeOf(*processor);
     memoryMethod = pageLocking;
     return BootController::setup();
 }

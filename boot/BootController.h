@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "arch/MachineFacts.h"
 #include "boot/Preferences.h"
 
 class Architecture;
@@ -15,10 +16,11 @@ class MemoryManager;
 
 class BootController {
 public:
-    // Processor families.
-    static constexpr std::uint32_t sa11x0 = 0x0C104000;
-    static constexpr std::uint32_t pxa250 = 0x0C204000;
-    static constexpr std::uint32_t pxa270 = 0x0C208000;
+    // Back ends, named by a processor code: one for the SA-11x0 family, one for each
+    // PXA2x0.
+    static constexpr std::uint32_t sa11x0 = facts::sa1100Code;
+    static constexpr std::uint32_t pxa250 = facts::pxa250Code;
+    static constexpr std::uint32_t pxa270 = facts::pxa270Code;
 
     // File sources.
     static constexpr std::uint32_t localFiles = 0;

@@ -9,7 +9,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run ${TEMBR
 function(tembrel_wine_test name)
     cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
-    target_link_libraries(${name} PRIVATE tembrel gtest gtest_main)
+    target_link_libraries(${name} PRIVATE tembrel_sandboxed gtest gtest_main)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "TEMBREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_PROPERTIES})
 endfunction()

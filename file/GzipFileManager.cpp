@@ -128,7 +128,7 @@ void GzipFileManager::passThrough() {
         // A failed source is not asked again: it would only fail again.
         if (count < 0 || source->failed()) status = Z_ERRNO;
         if (count <= 0 || damaged()) return;
-        std::uint32_t got = std::min(static_cast<std::uint32_t>(count), stream.avail_out);
+        std::uint32_t got = std::min<std::uint32_t>(static_cast<std::uint32_t>(count), stream.avail_out);
         stream.next_out += got;
         stream.avail_out -= got;
     }
