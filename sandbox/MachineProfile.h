@@ -6,24 +6,21 @@
 #include <span>
 #include <string_view>
 
+#include "arch/MachineFacts.h"
 #include "memory/DestinationRule.h"
 
 namespace sandbox {
 
-enum class Processor { sa1100, sa1110, pxa250, pxa270 };
-
-struct DramBank {
-    std::uint32_t start;
-    std::uint32_t size;
-};
+using Processor = facts::Processor;
+using DramBank = facts::DramBank;
 
 struct MachineProfile {
     const char* key;        // short name used by the front end, e.g. "ipaq-h3600"
     const char16_t* name;   // the platform table's name for this machine
-    std::uint32_t cpuCode;
+    std::uint32_t cpuCode;          // the processor's, from the machine facts
     std::uint32_t machineCode;
     Processor processor;
-    std::array<DramBank, 4> banks;  // the banks the back end registers
+    std::array<DramBank, 4> banks;  // the banks the back end registers: the family's
     std::uint32_t ramSize;          // populated bytes, from the first bank's start on
     std::int32_t displayWidth;
     std::int32_t displayHeight;

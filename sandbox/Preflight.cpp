@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "arch/MachineFacts.h"
 #include "boot/PlatformTable.h"
 #include "host/CodePage.h"
 #include "memory/DestinationRule.h"
@@ -11,21 +12,10 @@ namespace sandbox {
 
 namespace {
 
-struct ProcessorName {
-    std::uint32_t cpuCode;
-    const char* name;
-};
-
-constexpr ProcessorName processorNames[] = {
-    {0x0C104000, "an SA-1100"},
-    {0x0C108000, "an SA-1110"},
-    {0x0C204000, "a PXA250"},
-    {0x0C208000, "a PXA270"},
-};
-
 std::string processorName(std::uint32_t cpuCode) {
-    for (const ProcessorName& p : processorNames) {
-        if (p.cpuCode == cpuCode) return p.name;
+    if (const facts::ProcessorFacts* p = facts::processorWithCode(cpuCode)) {
+        // "SA" is read letter by letter: an SA-1110, a PXA270.
+        return std::string(p->name[0] == 'S' ? "an " : "a ") + p->name;
     }
     char text[40];
     std::snprintf(text, sizeof text, "the processor 0x%08x", cpuCode);
