@@ -24,11 +24,11 @@ public:
     Architecture& operator=(const Architecture&) = delete;
 
     /// Prepares the machine: DRAM banks, cache size.
-    virtual bool init() = 0;
+    [[nodiscard]] virtual bool init() = 0;
     /// Prints the platform description.
     virtual void systemInfo();
     /// Installs the second-stage loader in a page of its own.
-    virtual bool setupLoader() = 0;
+    [[nodiscard]] virtual bool setupLoader() = 0;
     /// Leaves the platform for good; returns only when that failed.
     virtual void jump(std::uint32_t bootPage, std::uint32_t tagChain) = 0;
 
@@ -36,17 +36,17 @@ public:
     // back end.
 
     /// Reserves the page pool for `bytes` of payload plus the tag and hand-over pages.
-    virtual bool allocateMemory(std::uint32_t bytes);
+    [[nodiscard]] virtual bool allocateMemory(std::uint32_t bytes);
     /// Fills the hand-over page; returns its physical address, or noAddress when no
     /// page was left for it.
-    virtual std::uint32_t setupBootInfo(Loader& loader);
+    [[nodiscard]] virtual std::uint32_t setupBootInfo(Loader& loader);
 
     /// The procedure `name` of the core library "coredll.dll", which the first lookup
     /// loads; null when the library or the procedure is missing. A library that
     /// cannot be loaded is reported in a warning box at every lookup.
-    void* getProcedure(const char16_t* name);
-    platform::LockPagesProcedure lockPagesProcedure();
-    platform::UnlockPagesProcedure unlockPagesProcedure();
+    [[nodiscard]] void* getProcedure(const char16_t* name);
+    [[nodiscard]] platform::LockPagesProcedure lockPagesProcedure();
+    [[nodiscard]] platform::UnlockPagesProcedure unlockPagesProcedure();
 
     /// Verbosity, set by the boot controller.
     std::int32_t debug = 0;

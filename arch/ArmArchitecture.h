@@ -24,13 +24,14 @@ public:
 protected:
     /// The steps of init both back ends share: the memory manager's init, the banks
     /// and the data-cache size.
-    bool initMachine(const facts::FamilyFacts& family);
+    [[nodiscard]] bool initMachine(const facts::FamilyFacts& family);
     /// Copies `block` (the loader and its neighbours) into a page taken from the back
     /// of the pool.
-    bool installLoader(std::span<const std::uint8_t> block);
+    [[nodiscard]] bool installLoader(std::span<const std::uint8_t> block);
     /// Takes the stack page and checks that the walk can run; false, with the reason
     /// printed, when the jump must not be made.
-    bool prepareJump(std::uint32_t bootPage, std::uint32_t tagChain, DestinationRule rule, std::uint32_t& stackPointer);
+    [[nodiscard]] bool prepareJump(std::uint32_t bootPage, std::uint32_t tagChain, DestinationRule rule,
+                                   std::uint32_t& stackPointer);
 
     /// The thread's kernel mode before systemInfo switched it on.
     bool savedKernelMode = false;

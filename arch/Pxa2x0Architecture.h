@@ -9,8 +9,8 @@ public:
     Pxa2x0Architecture(Console** console, MemoryManager** memoryManager);
 
     /// Ends with the dump of the GPIO and LCD controller registers.
-    bool init() override;
-    bool setupLoader() override;
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] bool setupLoader() override;
     void jump(std::uint32_t bootPage, std::uint32_t tagChain) override;
     /// The GPIO registers with one line per pin, then the LCD controller registers
     /// with their fields.

@@ -8,8 +8,8 @@ public:
     /// Prints "SA-11x0 CPU." after the ARM layer's line.
     Sa11x0Architecture(Console** console, MemoryManager** memoryManager);
 
-    bool init() override;
-    bool setupLoader() override;
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] bool setupLoader() override;
     void jump(std::uint32_t bootPage, std::uint32_t tagChain) override;
     /// The SA-11x0 has no peripheral dump.
     void dumpPeripheralRegisters() override {}

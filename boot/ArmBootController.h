@@ -8,8 +8,8 @@ class ArmBootController : public BootController {
 public:
     ~ArmBootController() override = default;
 
-    bool create() override;
-    bool setup() override;
+    [[nodiscard]] bool create() override;
+    [[nodiscard]] bool setup() override;
 
 private:
     /// The console for this attempt: the hardware console when asked for and it opens,

@@ -45,13 +45,13 @@ public:
 
     /// Installs the attempt's console and creates the file manager over the source the
     /// kernel directory names.
-    virtual bool create();
+    [[nodiscard]] virtual bool create();
     /// Reads the attempt's settings from the Preferences; false when the machine is
     /// not supported.
-    virtual bool setup();
+    [[nodiscard]] virtual bool setup();
     /// Chooses the loader for the opened kernel file by its first bytes, releasing an
     /// earlier attempt's loader. Virtual so that a boot can be driven with stand-ins.
-    virtual bool attachLoader();
+    [[nodiscard]] virtual bool attachLoader();
 
     std::uint32_t architectureCode = 0;
     std::int32_t architectureDebug = 0;
@@ -82,5 +82,5 @@ protected:
     /// The settings part of setup(): serial console, file source, kernel and image
     /// names, verbosities. False, with the reason printed, when a Preferences text
     /// fills its whole field and so has no end.
-    bool readSettings(const Preferences& preferences);
+    [[nodiscard]] bool readSettings(const Preferences& preferences);
 };

@@ -43,7 +43,7 @@ public:
     void redraw();
 
     /// Kernel-directory choice `index` (0 to 13) into `out`; false when there is none.
-    bool directoryEntry(std::int32_t index, char16_t (&out)[Preferences::textUnits]) const;
+    [[nodiscard]] bool directoryEntry(std::int32_t index, char16_t (&out)[Preferences::textUnits]) const;
     std::int32_t currentDirectoryIndex() const;
 
     void setBootHook(void (*routine)(std::uint32_t), std::uint32_t argument);
@@ -52,7 +52,8 @@ public:
 
     /// Writes the kernel's argument vector at `argv` (physically `argvPhysical`) within
     /// `capacity` bytes; returns the argument count.
-    std::int32_t buildKernelArguments(std::uint8_t* argv, std::uint32_t argvPhysical, std::uint32_t capacity);
+    [[nodiscard]] std::int32_t buildKernelArguments(std::uint8_t* argv, std::uint32_t argvPhysical,
+                                                    std::uint32_t capacity);
 
     // The platform list (selectable rows of the platform table).
     const char16_t* platformName(std::int32_t index) const;
@@ -60,8 +61,8 @@ public:
     std::int32_t currentPlatformIndex() const;
 
     // The configuration file on the first storage card.
-    bool loadPreferences();
-    bool savePreferences();
+    [[nodiscard]] bool loadPreferences();
+    [[nodiscard]] bool savePreferences();
     void setDefaults();
     /// The defaults into any record; `kernelDirectory`, `kernelName`, `loadDebugInfo`,
     /// `version` and `recordSize` are left alone.

@@ -111,7 +111,8 @@ Failure attempt(BootMenu& menu, BootController* controller) {
 void runBootSequence() {
     BootMenu& menu = *BootMenu::instance();
     BootController* controller = BootController::instance();
-    SerialConsole::openPort();
+    // For the banner; without a port the attempt goes on with the window console.
+    (void)SerialConsole::openPort();
 
     Failure failure = attempt(menu, controller);
     if (failure.closeFirst) controller->fileManager->close();

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "boot/BootMenu.h"
-#include "platform/memory.h"
+#include "memory/HeapRecord.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -47,14 +47,14 @@ private:
     std::uint32_t count_ = 0;
 };
 
-/// 8-bit text in the default code page, in a buffer the caller frees with heapFree;
-/// null when it cannot be allocated. Empty text gives an empty string.
-char* narrowCopy(std::u16string_view text) {
+/// 8-bit text in the default code page, terminated; empty when it cannot be allocated.
+/// Empty text gives an empty string.
+HeapBlock narrowCopy(std::u16string_view text) {
     auto length = static_cast<std::int32_t>(text.size());
     std::int32_t bytes = length == 0 ? 0 : platform::wideToNarrow(text.data(), length, nullptr, 0);
-    auto* copy = static_cast<char*>(platform::heapAlloc(static_cast<std::size_t>(bytes) + 1));
+    HeapBlock copy = makeHeapArray<char>(static_cast<std::size_t>(bytes) + 1);
     if (copy == nullptr) return nullptr;
-    if (bytes > 0) bytes = platform::wideToNarrow(text.data(), length, copy, bytes);
+    if (bytes > 0) bytes = platform::wideToNarrow(text.data(), length, copy.get(), bytes);
     copy[bytes] = 0;
     return copy;
 }
@@ -96,13 +96,13 @@ std::int32_t BootMenu::buildKernelArguments(std::uint8_t* argv, std::uint32_t ar
         writer.add(image);
     }
 
-    char* options = narrowCopy(recordText(p.extraKernelOptions));
+    HeapBlock options = narrowCopy(recordText(p.extraKernelOptions));
     if (options == nullptr) {
         messageBox(u"Can't allocate memory for extra kernel options.", u"WARNING", warningStyle);
         redraw();
         return writer.count();
     }
-    const char* cursor = options;
+    const char* cursor = options.get();
     while (isBlank(*cursor)) ++cursor;
     while (*cursor != 0) {
         const char* end = cursor;
@@ -115,6 +115,5 @@ std::int32_t BootMenu::buildKernelArguments(std::uint8_t* argv, std::uint32_t ar
         cursor = end;
         while (isBlank(*cursor)) ++cursor;
     }
-    platform::heapFree(options);
     return writer.count();
 }

@@ -8,4 +8,4 @@ inline constexpr std::size_t storageNameUnits = 260;
 
 /// The name (without a leading backslash) of the first root entry, in enumeration
 /// order, that is a directory with the temporary attribute. False when there is none.
-bool findStorageDirectory(char16_t (&name)[storageNameUnits]);
+[[nodiscard]] bool findStorageDirectory(char16_t (&name)[storageNameUnits]);

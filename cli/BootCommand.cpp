@@ -15,7 +15,8 @@ bool runBootCommand(BootMenu& menu, RootWindowLink& window) {
     window.progressReset();
     menu.print(u"BOOT START\n");
     menu.collect();
-    menu.savePreferences();
+    // As on the handheld, settings the card cannot take do not hold the boot back.
+    (void)menu.savePreferences();
     menu.boot();
     return true;
 }

@@ -67,7 +67,8 @@ bool parsePlatform(const BootMenu& menu, const std::string& value, std::int32_t&
 HeadlessPages::HeadlessPages(BootMenu& menu) : menu_(menu) {
     const Preferences& p = menu.preferences;
     char16_t directory[Preferences::textUnits] = {};
-    menu.directoryEntry(menu.currentDirectoryIndex(), directory);
+    // Without an entry the field stays empty, as the page's would.
+    (void)menu.directoryEntry(menu.currentDirectoryIndex(), directory);
     controls.directory = directory;
     controls.kernelName = p.kernelNameSaved != 0 ? std::u16string(recordText(p.kernelName)) : u"korvel.gz";
     controls.platform = menu.currentPlatformIndex();

@@ -31,7 +31,7 @@ public:
     }
 
     /// Makes the console ready for output; the window console is always ready.
-    virtual bool open() { return true; }
+    [[nodiscard]] virtual bool open() { return true; }
 
     std::int16_t consoleType() const { return type; }
 

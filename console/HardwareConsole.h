@@ -29,7 +29,7 @@ protected:
 
     /// Maps the UART registers anew, releasing an earlier mapping first. False, with
     /// the memory manager's message, when they cannot be mapped.
-    bool mapRegisters();
+    [[nodiscard]] bool mapRegisters();
     std::uint8_t readRegister(std::uint32_t offset) const;
     void writeRegister(std::uint32_t offset, std::uint8_t value);
 

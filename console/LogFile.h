@@ -11,11 +11,11 @@ public:
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    bool isOpen() const { return handle_ != platform::invalidHandle; }
+    [[nodiscard]] bool isOpen() const { return handle_ != platform::invalidHandle; }
 
     /// Creates "\<card>\<name>", replacing an earlier file, and tells `page` (window
     /// only) where it is, or that there is no card. False when it cannot be created.
-    bool open(const char16_t* name, ConsolePageLink& page);
+    [[nodiscard]] bool open(const char16_t* name, ConsolePageLink& page);
 
     /// Writes each character as one byte of its low 7 bits, then flushes, so that the
     /// log survives whatever the boot does next.

@@ -10,7 +10,7 @@ public:
 
     /// Routes the FFUART's pins, maps the UART and programs it for the Preferences'
     /// speed, 8 data bits, no parity, 1 stop bit.
-    bool open() override;
+    [[nodiscard]] bool open() override;
 
     /// The divisor-latch value for a speed: 921600 / speed for the speeds offered,
     /// 96 (9600 bits per second) for any other.
@@ -22,5 +22,5 @@ protected:
 private:
     /// Sets alternate function 3 on GPIO 98 and 99 (FFUART RTS and TXD). False when
     /// the GPIO block cannot be mapped; nothing is written then.
-    bool routePins();
+    [[nodiscard]] bool routePins();
 };

@@ -9,7 +9,7 @@ public:
         : HardwareConsole(memoryManager, 0x80050000, 256) {}
 
     /// Opens COM1 through the driver (speed, banner, settings line), then maps the UART.
-    bool open() override;
+    [[nodiscard]] bool open() override;
 
 protected:
     void putChar(char c) override;

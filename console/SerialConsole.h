@@ -16,20 +16,20 @@ public:
 
     /// Opens "COM1:" at the Preferences' speed and writes the banner, once per process.
     /// Returns the port, or platform::invalidHandle when it cannot be opened.
-    static platform::Handle openPort();
+    [[nodiscard]] static platform::Handle openPort();
     /// Forgets the process-wide port without closing it: the process is ending, or a
     /// new machine takes the old one's place.
     static void forgetPort();
 
     /// True when the console has a port; prints the port's settings to the window.
-    bool open() override;
+    [[nodiscard]] bool open() override;
 
 protected:
     void emit() override = 0;
 
     /// Converts `buffer` into `narrowBuffer`; false (the message is dropped) when it
     /// needs 256 bytes or more, or cannot be converted.
-    bool toNarrow();
+    [[nodiscard]] bool toNarrow();
 
     platform::Handle port = platform::invalidHandle;
     char narrowBuffer[narrowUnits] = {};

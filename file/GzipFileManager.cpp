@@ -103,7 +103,8 @@ std::int32_t GzipFileManager::read(void* buffer, std::uint32_t length, std::int3
 void GzipFileManager::inflateInto() {
     std::uint8_t* crcStart = stream.next_out;
     while (stream.avail_out != 0 && compressed) {
-        if (stream.avail_in == 0 && !endOfInput) refill();
+        // A dry source sets endOfInput, which the inflate below turns into its result.
+        if (stream.avail_in == 0 && !endOfInput) (void)refill();
         status = inflate(&stream, Z_NO_FLUSH);
         // No progress with the source dry: the member was cut short.
         if (status == Z_BUF_ERROR && endOfInput) status = Z_DATA_ERROR;

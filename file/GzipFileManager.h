@@ -28,27 +28,27 @@ public:
     GzipFileManager(Console** console, std::unique_ptr<FileManager> source);
     ~GzipFileManager() override;
 
-    bool setRoot(const char16_t* root) override;
+    [[nodiscard]] bool setRoot(const char16_t* root) override;
     /// Opens `name` on the source and reads the gzip header, if there is one. A
     /// damaged header is not reported here: the reads fail. A source that fails
     /// already on that first read fails the open (and is closed).
-    bool open(const char16_t* name, std::uint32_t flags) override;
+    [[nodiscard]] bool open(const char16_t* name, std::uint32_t flags) override;
     /// The size as the source stores it: for a gzip file, the compressed size.
     /// 0xFFFFFFFF when the source failed.
-    std::uint32_t size() override;
+    [[nodiscard]] std::uint32_t size() override;
     /// A plain file's size; for a gzip file the bytes of content from the current
     /// position to the end, the position being kept. 0xFFFFFFFF on a damaged stream.
-    std::uint32_t realSize() override;
+    [[nodiscard]] std::uint32_t realSize() override;
     std::int32_t close() override;
     /// Bytes delivered; fewer than `length` only at the end of the content; -1 when
     /// the stream is damaged or the source fails.
-    std::int32_t read(void* buffer, std::uint32_t length, std::int32_t offset) override;
-    std::int32_t write(const void* buffer, std::uint32_t length, std::int32_t offset) override;
+    [[nodiscard]] std::int32_t read(void* buffer, std::uint32_t length, std::int32_t offset) override;
+    [[nodiscard]] std::int32_t write(const void* buffer, std::uint32_t length, std::int32_t offset) override;
     /// Backwards decodes again from the start; forwards decodes and drops the bytes
     /// between. False when the offset cannot be reached.
-    bool seek(std::uint32_t offset) override;
+    [[nodiscard]] bool seek(std::uint32_t offset) override;
     /// The stream is damaged or the source failed.
-    bool failed() const override;
+    [[nodiscard]] bool failed() const override;
 
     /// Bytes the decoder has produced since the file was opened, every rewind's
     /// decoding again included: what the access pattern costs.
@@ -59,11 +59,11 @@ private:
     static constexpr std::uint32_t skipPiece = 256;
 
     // Framing (GzipFraming.cpp).
-    bool refill();
+    [[nodiscard]] bool refill();
     /// The next input byte (0 to 255), or -1 at the end of the input.
-    int nextByte();
+    [[nodiscard]] int nextByte();
     /// A 32-bit little-endian value; marks the stream damaged when cut short.
-    std::uint32_t nextLong();
+    [[nodiscard]] std::uint32_t nextLong();
     /// Puts consumed bytes back in front of the input, first byte first.
     void giveBack(int first, int second);
     /// Reads a member header, or finds that the bytes are not one and switches to
@@ -74,16 +74,16 @@ private:
 
     // Decoding (GzipFileManager.cpp).
     void resetStream();
-    bool startDecoder();
-    bool rewind();
-    bool seekPlain(std::uint32_t offset);
+    [[nodiscard]] bool startDecoder();
+    [[nodiscard]] bool rewind();
+    [[nodiscard]] bool seekPlain(std::uint32_t offset);
     void passThrough();
     void inflateInto();
     void addCrc(std::uint8_t*& from);
     bool damaged() const { return status != Z_OK && status != Z_STREAM_END; }
     bool sourceFailed() const { return source != nullptr && source->failed(); }
     /// Reads and drops up to `count` bytes; the count dropped, or -1.
-    std::int64_t skipBytes(std::uint64_t count);
+    [[nodiscard]] std::int64_t skipBytes(std::uint64_t count);
 
     z_stream stream{};
     const int magic[2] = {0x1f, 0x8b};

@@ -73,7 +73,7 @@ bool HttpFileManager::exchange(HttpConnection& connection, const char* method, H
         return false;
     }
     if (!sendRequest(connection, method)) return false;
-    buffer = allocateHeapBlock(headerCapacity);
+    buffer = makeHeapArray<char>(headerCapacity);
     if (!buffer) {
         (*console)->print(u"can't allocate receive buffer.\n");
         return false;
@@ -108,7 +108,7 @@ bool HttpFileManager::fetchContent() {
     std::uint32_t length = header.hasContentLength ? header.contentLength : contentLength;
     std::uint32_t early = filled - header.length;
     if (early > length) return longReply(length);
-    HeapBlock copy = allocateHeapBlock(length);
+    HeapBlock copy = makeHeapArray<char>(length);
     if (!copy) {
         (*console)->print(u"can't allocate %u byte for the contents.\n", length);
         return false;

@@ -15,4 +15,4 @@ enum class HttpRootProblem { none, notHttp, noHost, badPort };
 /// skipped): "http", the host and, if present, a decimal port; further tokens are
 /// ignored, so a path after the host is read as the port. A port token that starts
 /// without digits reads as 0; one above 65535 is refused.
-HttpRootProblem parseHttpRoot(std::u16string_view root, HttpRoot& parts);
+[[nodiscard]] HttpRootProblem parseHttpRoot(std::u16string_view root, HttpRoot& parts);

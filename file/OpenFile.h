@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "file/HeapRecord.h"
+#include "memory/HeapRecord.h"
 
 struct OpenFile;
 struct WinblkDevice;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "file/HeapRecord.h"
+#include "memory/HeapRecord.h"
 #include "file/OpenFile.h"
 
 /// The superblock fields the reader uses, checked when the file system is opened.
@@ -59,22 +59,22 @@ struct UfsStat {
 /// Opens `path` (8-bit text, from the file system's root) on the file's device. On
 /// success the file is positioned at 0; on failure the reader state is released.
 /// Returns a result code.
-std::int32_t ufsOpen(OpenFile& file, const char* path);
+[[nodiscard]] std::int32_t ufsOpen(OpenFile& file, const char* path);
 
 /// Reads up to `count` bytes at the position and advances it; `remaining` receives the
 /// count not read (all of it past the end, the rest after an error). Returns a result code.
-std::int32_t ufsRead(OpenFile& file, void* buffer, std::uint32_t count, std::uint32_t* remaining);
+[[nodiscard]] std::int32_t ufsRead(OpenFile& file, void* buffer, std::uint32_t count, std::uint32_t* remaining);
 
 /// Nothing can be written: returns 30.
-std::int32_t ufsWrite(OpenFile& file, const void* buffer, std::uint32_t count, std::uint32_t* remaining);
+[[nodiscard]] std::int32_t ufsWrite(OpenFile& file, const void* buffer, std::uint32_t count, std::uint32_t* remaining);
 
 /// Moves the position: `origin` 0 to `offset`, 1 by `offset`, 2 to the size minus
 /// `offset`. Returns the new position; -1 for another origin, no open file, or a
 /// position outside 32 bits.
-std::int64_t ufsSeek(OpenFile& file, std::int64_t offset, std::int32_t origin);
+[[nodiscard]] std::int64_t ufsSeek(OpenFile& file, std::int64_t offset, std::int32_t origin);
 
 /// Fills `status` for the open file and returns 0; 22 without an open file.
-std::int32_t ufsStat(OpenFile& file, UfsStat* status);
+[[nodiscard]] std::int32_t ufsStat(OpenFile& file, UfsStat* status);
 
 /// Releases the reader state; returns 0.
 std::int32_t ufsClose(OpenFile& file);

@@ -66,10 +66,11 @@ std::uint32_t UfsFileManager::size() {
 std::int32_t UfsFileManager::close() { return ufsClose(openFile); }
 
 // Offsets other than -1 are positions from the start: read as unsigned, they reach the
-// whole 32-bit range of a file.
+// whole 32-bit range of a file. A seek from the start to a 32-bit position cannot fail
+// on an open file, and without one there is nothing to move, so its result is not needed.
 std::int32_t UfsFileManager::read(void* buffer, std::uint32_t length, std::int32_t offset) {
     if (!openFile.fileSystemData) return 0;
-    if (offset != -1) ufsSeek(openFile, static_cast<std::uint32_t>(offset), 0);
+    if (offset != -1) (void)ufsSeek(openFile, static_cast<std::uint32_t>(offset), 0);
     std::uint32_t remaining = length;
     clearFailureNote();
     std::int32_t result = ufsRead(openFile, buffer, length, &remaining);
@@ -83,13 +84,14 @@ std::int32_t UfsFileManager::read(void* buffer, std::uint32_t length, std::int32
 }
 
 std::int32_t UfsFileManager::write(const void* buffer, std::uint32_t length, std::int32_t offset) {
-    if (offset != -1) ufsSeek(openFile, static_cast<std::uint32_t>(offset), 0);
+    if (offset != -1) (void)ufsSeek(openFile, static_cast<std::uint32_t>(offset), 0);
     std::uint32_t remaining = length;
-    ufsWrite(openFile, buffer, length, &remaining);
+    // The reader refuses every write; nothing was written, whatever it answers.
+    (void)ufsWrite(openFile, buffer, length, &remaining);
     return 0;
 }
 
 bool UfsFileManager::seek(std::uint32_t offset) {
-    ufsSeek(openFile, offset, 0);
+    (void)ufsSeek(openFile, offset, 0);
     return true;
 }

@@ -17,7 +17,7 @@ constexpr std::uint32_t maximumLinks = 32;
 /// Reads and checks the superblock, and gives the state its block buffer.
 std::int32_t mountFileSystem(OpenFile& file) {
     UfsFile& state = *file.fileSystemData;
-    HeapBytes raw = makeHeapBytes(ufs::superblockBytes);
+    HeapBytes raw = makeHeapArray<std::uint8_t>(ufs::superblockBytes);
     if (!raw) return io::outOfMemory;
     std::uint32_t done = 0;
     std::int32_t result = file.deviceSwitch->strategy(file.deviceData.get(), deviceRead, ufs::superblockSector,
@@ -32,7 +32,7 @@ std::int32_t mountFileSystem(OpenFile& file) {
     if (magic != ufs::magic) return refuseFileSystem(file, magic, raw.get());
     if (!parseSuperblock(raw.get(), state.superblock)) return io::invalid;
     state.indirectShift = static_cast<std::uint32_t>(std::countr_zero(state.superblock.addressesPerBlock));
-    state.blockBuffer = makeHeapBytes(state.superblock.blockSize);
+    state.blockBuffer = makeHeapArray<std::uint8_t>(state.superblock.blockSize);
     return state.blockBuffer ? io::ok : io::outOfMemory;
 }
 

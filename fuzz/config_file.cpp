@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What the window shows from the record must stay in bounds, whatever the file held.
     char16_t directory[Preferences::textUnits];
-    menu->directoryEntry(menu->currentDirectoryIndex(), directory);
+    (void)menu->directoryEntry(menu->currentDirectoryIndex(), directory);
     if (menu->platformName(menu->currentPlatformIndex()) == nullptr) __builtin_trap();
     BootMenu::destroyInstance();
     return 0;

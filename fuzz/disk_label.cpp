@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Whatever was selected, reads must stay within the partition and the buffer.
             std::uint8_t buffer[1000];
             std::uint32_t done = 0;
-            winblkStrategy(file.deviceData.get(), deviceRead, 0, sizeof buffer, buffer, &done);
-            winblkStrategy(file.deviceData.get(), deviceRead, file.deviceData->sectorCount - 1, 512, buffer, &done);
+            (void)winblkStrategy(file.deviceData.get(), deviceRead, 0, sizeof buffer, buffer, &done);
+            (void)winblkStrategy(file.deviceData.get(), deviceRead, file.deviceData->sectorCount - 1, 512, buffer,
+                                 &done);
             winblkClose(file);
         }
     }

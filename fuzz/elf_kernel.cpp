@@ -62,7 +62,8 @@ void stage(Console** console, FileManager*& file, MemoryManager*& pages, sandbox
     std::uint32_t bytes = std::min(loader.memorySize(), poolLimit);
     if (!pages->allocatePages(pages->roundUpToGranule(pages->taggedSize(bytes) + 4 * pages->pageSize()))) return;
     bool loaded = loader.load();
-    loader.jumpAddress();
+    // Any entry will do; its message is part of what a boot prints.
+    (void)loader.jumpAddress();
     if (!loaded) return;
     loader.loadEnd();
     // What was staged must be a chain the second-stage loader can walk: tags and

@@ -44,14 +44,15 @@ void run(OpenFile& file, const std::uint8_t* ops, std::size_t size) {
         std::uint32_t value = word(ops + 1);
         std::uint32_t remaining = 0;
         UfsStat status{};
+        // Any result will do: the reader has only to stay within its buffers.
         switch (ops[0] % 4) {
             case 0:
-                ufsRead(file, buffer.data(), value % largestRead, &remaining);
+                (void)ufsRead(file, buffer.data(), value % largestRead, &remaining);
                 if (remaining > value % largestRead) __builtin_trap();
                 break;
-            case 1: ufsSeek(file, static_cast<std::int32_t>(value), ops[0] / 4 % 4); break;
-            case 2: ufsStat(file, &status); break;
-            default: ufsSeek(file, value, 0); break;
+            case 1: (void)ufsSeek(file, static_cast<std::int32_t>(value), ops[0] / 4 % 4); break;
+            case 2: (void)ufsStat(file, &status); break;
+            default: (void)ufsSeek(file, value, 0); break;
         }
     }
 }

@@ -3,7 +3,6 @@
 #include "console/Console.h"
 #include "load/SymbolBlockLayout.h"
 #include "memory/MemoryManager.h"
-#include "platform/memory.h"
 
 namespace {
 
@@ -17,20 +16,14 @@ ElfLoader::ElfLoader(Console** console, MemoryManager** memoryManager) : Loader(
     (*console)->print(u"Loader: ELF\n");
 }
 
-ElfLoader::~ElfLoader() {
-    discardSymbolBlock();
-    releaseTables();
-}
-
 void ElfLoader::releaseTables() {
-    platform::heapFree(programHeaders);
-    platform::heapFree(sectionHeaders);
-    programHeaders = nullptr;
-    sectionHeaders = nullptr;
+    programHeaders.reset();
+    sectionHeaders.reset();
 }
 
 bool ElfLoader::setFile(FileManager*& fileManager) {
-    Loader::setFile(fileManager);
+    // The base only attaches the file; that cannot fail.
+    (void)Loader::setFile(fileManager);
     // A second file replaces the tables of the first.
     releaseTables();
     discardSymbolBlock();
@@ -87,17 +80,16 @@ bool ElfLoader::checkSectionInformation() {
     return true;
 }
 
-std::uint8_t* ElfLoader::readTable(std::uint32_t count, std::uint32_t entrySize, std::uint32_t offset,
-                                   const char16_t* noRoom, const char16_t* readError) {
+HeapBytes ElfLoader::readTable(std::uint32_t count, std::uint32_t entrySize, std::uint32_t offset,
+                               const char16_t* noRoom, const char16_t* readError) {
     std::uint32_t bytes = count * entrySize;
-    auto* table = static_cast<std::uint8_t*>(platform::heapAlloc(bytes));
+    HeapBytes table = makeHeapArray<std::uint8_t>(bytes);
     if (table == nullptr) {
         (*console)->print(u"%s", noRoom);
         return nullptr;
     }
-    if (bytes != 0 && readAt(table, bytes, offset) != static_cast<std::int32_t>(bytes)) {
+    if (bytes != 0 && readAt(table.get(), bytes, offset) != static_cast<std::int32_t>(bytes)) {
         (*console)->print(u"%s", readError);
-        platform::heapFree(table);
         return nullptr;
     }
     return table;
@@ -140,11 +132,11 @@ bool ElfLoader::hasLoadableContent() const {
 }
 
 elf::ProgramHeader ElfLoader::programHeader(std::uint32_t index) const {
-    return elf::recordAt<elf::ProgramHeader>(programHeaders + index * header.phentsize);
+    return elf::recordAt<elf::ProgramHeader>(programHeaders.get() + index * header.phentsize);
 }
 
 elf::SectionHeader ElfLoader::sectionHeader(std::uint32_t index) const {
-    return elf::recordAt<elf::SectionHeader>(sectionHeaders + index * header.shentsize);
+    return elf::recordAt<elf::SectionHeader>(sectionHeaders.get() + index * header.shentsize);
 }
 
 std::uint32_t ElfLoader::memorySize() {

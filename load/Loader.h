@@ -21,7 +21,7 @@ public:
     static constexpr std::int32_t elfFormat = 1;
 
     /// 1 when the file opened on `fileManager` begins with the ELF magic, else 0.
-    static std::int32_t objectFormat(FileManager& fileManager);
+    [[nodiscard]] static std::int32_t objectFormat(FileManager& fileManager);
 
     Loader(Console** console, MemoryManager** memoryManager) : console(console), memoryManager(memoryManager) {}
     virtual ~Loader() = default;
@@ -30,30 +30,30 @@ public:
 
     /// Attaches the opened image. `file` is the owner's member, so the loader follows
     /// whatever file manager it holds. Variants also read and check the headers.
-    virtual bool setFile(FileManager*& fileManager) {
+    [[nodiscard]] virtual bool setFile(FileManager*& fileManager) {
         file = &fileManager;
         return true;
     }
     /// Bytes of pages the image needs.
-    virtual std::uint32_t memorySize() = 0;
+    [[nodiscard]] virtual std::uint32_t memorySize() = 0;
     /// Stages the whole image.
-    virtual bool load() = 0;
+    [[nodiscard]] virtual bool load() = 0;
     /// The kernel entry address.
-    virtual std::uint32_t jumpAddress() = 0;
+    [[nodiscard]] virtual std::uint32_t jumpAddress() = 0;
 
     // Chain operations of the base. Virtual so that a boot can be driven with a
     // stand-in loader.
 
     /// Stages the currently opened file as one range on the next 4 KiB boundary
     /// behind the kernel.
-    virtual bool loadFileSystemImage();
+    [[nodiscard]] virtual bool loadFileSystemImage();
     /// Ends the chain at the link filled last and prints the link counts.
     virtual void loadEnd();
     /// The physical address of the first PageTag.
-    virtual std::uint32_t tagChainStart() { return chainStart; }
+    [[nodiscard]] virtual std::uint32_t tagChainStart() { return chainStart; }
 
     /// True unless a staging step failed.
-    bool succeeded() const { return !failed; }
+    [[nodiscard]] bool succeeded() const { return !failed; }
 
 protected:
     /// Starts the chain: takes the tag page and resets the counts.
@@ -66,10 +66,10 @@ protected:
     void loadBuffer(std::uint32_t destination, std::uint32_t size, const void* source);
     /// Fails the load, with a message, unless [destination, destination + size) lies
     /// below 4 GiB.
-    bool rangeFits(std::uint64_t destination, std::uint64_t size);
+    [[nodiscard]] bool rangeFits(std::uint64_t destination, std::uint64_t size);
     /// Reads what the file has of `length` bytes at `offset`: the count, or -1 also
     /// when the range lies beyond what the file interface can address.
-    std::int32_t readAt(void* buffer, std::uint32_t length, std::uint32_t offset);
+    [[nodiscard]] std::int32_t readAt(void* buffer, std::uint32_t length, std::uint32_t offset);
 
     PageTag* currentTag = nullptr;
     PageTag* lastTag = nullptr;
@@ -95,12 +95,13 @@ private:
 
     /// Stages one page of file bytes into a new tagged page and fills `tag` with it;
     /// the new page's slot, or `tag` unchanged when the step failed.
-    PageTag* loadChunk(std::uint32_t destination, std::uint32_t fileOffset, std::uint32_t length, PageTag* tag);
+    [[nodiscard]] PageTag* loadChunk(std::uint32_t destination, std::uint32_t fileOffset, std::uint32_t length,
+                                     PageTag* tag);
     /// Makes `currentTag` a zero-clear link and prepares the next free tag-page slot.
     void linkZeroRange(std::uint32_t destination, std::uint32_t length);
     /// A new tagged page; false, with the load failed, when none is left or an
     /// earlier step failed.
-    bool takePage(StagingPage& page);
+    [[nodiscard]] bool takePage(StagingPage& page);
 
     /// Tag-page slots not yet used.
     std::uint32_t slotsLeft = 0;

@@ -6,7 +6,6 @@
 #include "console/Console.h"
 #include "load/ElfLoader.h"
 #include "load/SymbolBlockLayout.h"
-#include "platform/memory.h"
 #include "platform/ui.h"
 
 namespace {
@@ -35,14 +34,14 @@ std::uint32_t ElfLoader::prepareSymbolBlock() {
     SymbolBlockLayout layout{std::uint32_t{header.shnum} * header.shentsize, sectionHeader(header.shstrndx).size, 0, 0};
     // setFile refused tables whose header part does not fit in 32 bits.
     auto headerBytes = static_cast<std::uint32_t>(layout.headerBytes());
-    auto* block = static_cast<std::uint8_t*>(platform::heapAlloc(headerBytes));
-    if (block == nullptr) {
+    symbolBlockHeader = makeHeapArray<std::uint8_t>(headerBytes);
+    if (symbolBlockHeader == nullptr) {
         BootMenu* menu = BootMenu::instance();
         menu->messageBox(u"Can't determine symbol block size.", u"WARNING", platform::boxOk | platform::boxIconExclamation);
         menu->redraw();
         return 0;
     }
-    symbolBlockHeader = block;
+    std::uint8_t* block = symbolBlockHeader.get();
     symbolBlockHeaderSize = headerBytes;
     std::memset(block, 0, headerBytes);
 
@@ -52,7 +51,7 @@ std::uint32_t ElfLoader::prepareSymbolBlock() {
     copy.entry = 0;
     copy.shoff = static_cast<std::uint32_t>(layout.sectionTableOffset());
     elf::storeRecord(block, copy);
-    std::memcpy(block + layout.sectionTableOffset(), sectionHeaders, layout.sectionTableBytes);
+    std::memcpy(block + layout.sectionTableOffset(), sectionHeaders.get(), layout.sectionTableBytes);
 
     std::uint8_t* names = block + layout.nameTableOffset();
     auto namesBytes = static_cast<std::uint32_t>(layout.nameTableBytes());
@@ -112,16 +111,15 @@ void ElfLoader::stageSymbolBlock(std::uint64_t address) {
                              sizeOf(symbolTableEntry), sizeOf(stringTableEntry)};
     if (!rangeFits(address, layout.size())) return;
     auto at = static_cast<std::uint32_t>(address);
-    loadBuffer(at, symbolBlockHeaderSize, symbolBlockHeader);
+    loadBuffer(at, symbolBlockHeaderSize, symbolBlockHeader.get());
     loadSegment(at + symbolBlockHeaderSize, layout.symbolTableBytes, symbolTableFileOffset, layout.symbolTableBytes);
     loadSegment(at + static_cast<std::uint32_t>(layout.stringTableOffset()), layout.stringTableBytes,
                 stringTableFileOffset, layout.stringTableBytes);
 }
 
 void ElfLoader::discardSymbolBlock() {
-    platform::heapFree(symbolBlockHeader);
+    symbolBlockHeader.reset();
     hasSymbolBlock = false;
-    symbolBlockHeader = nullptr;
     symbolBlockHeaderSize = 0;
     stringTableEntry = nullptr;
     stringTableFileOffset = 0;

@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
-#include "platform/memory.h"
+#include "memory/HeapRecord.h"
 
 template <class T>
 class HeapList {
@@ -16,7 +17,6 @@ public:
     HeapList() = default;
     HeapList(const HeapList&) = delete;
     HeapList& operator=(const HeapList&) = delete;
-    ~HeapList() { platform::heapFree(items); }
 
     /// Appends `item`; false when the heap has no room for a larger list.
     [[nodiscard]] bool push(const T& item) {
@@ -24,27 +24,26 @@ public:
         items[count++] = item;
         return true;
     }
-    T* begin() { return items; }
-    T* end() { return items + count; }
-    const T* begin() const { return items; }
-    const T* end() const { return items + count; }
+    T* begin() { return items.get(); }
+    T* end() { return items.get() + count; }
+    const T* begin() const { return items.get(); }
+    const T* end() const { return items.get() + count; }
     std::size_t size() const { return count; }
     T& operator[](std::size_t i) { return items[i]; }
     const T& operator[](std::size_t i) const { return items[i]; }
 
 private:
-    bool grow() {
+    [[nodiscard]] bool grow() {
         std::size_t larger = capacity == 0 ? 64 : capacity * 2;
-        auto* moved = static_cast<T*>(platform::heapAlloc(larger * sizeof(T)));
+        HeapArray<T> moved = makeHeapArray<T>(larger);
         if (moved == nullptr) return false;
-        if (count != 0) std::memcpy(moved, items, count * sizeof(T));
-        platform::heapFree(items);
-        items = moved;
+        if (count != 0) std::memcpy(moved.get(), items.get(), count * sizeof(T));
+        items = std::move(moved);
         capacity = larger;
         return true;
     }
 
-    T* items = nullptr;
+    HeapArray<T> items;
     std::size_t count = 0;
     std::size_t capacity = 0;
 };

@@ -15,7 +15,7 @@ public:
 
     /// Locks the page to learn its frame and unlocks it again; noAddress when the page
     /// cannot be locked.
-    std::uint32_t physicalAddress(void* virtualAddress) override;
+    [[nodiscard]] std::uint32_t physicalAddress(void* virtualAddress) override;
 
 private:
     platform::LockPagesProcedure lockPages;

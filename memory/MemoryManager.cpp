@@ -39,7 +39,7 @@ bool MemoryManager::allocatePages(std::uint32_t bytes) {
     // table entry may lie beyond it.
     std::uint32_t pageCount = (roundUp(bytes) < blockSize ? roundUp(bytes) : blockSize) / pageSize_;
     std::uint32_t tableBytes = pageCount * static_cast<std::uint32_t>(sizeof(TranslationEntry));
-    translationTable = static_cast<TranslationEntry*>(platform::heapAlloc(tableBytes));
+    translationTable = makeHeapArray<TranslationEntry>(pageCount);
     if (translationTable == nullptr) {
         (*console)->print(u"can't allocate memory for translation table.\n");
         return false;
@@ -151,9 +151,8 @@ void MemoryManager::addBank(std::uint32_t start, std::uint32_t size) {
 
 void MemoryManager::releaseBlock() {
     if (region != nullptr) platform::virtualFree(region, 0, platform::memRelease);
-    platform::heapFree(translationTable);
+    translationTable.reset();
     region = nullptr;
-    translationTable = nullptr;
     mappedCount = 0;
     nextIndex = 0;
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+#include "memory/HeapRecord.h"
+
 struct PageTag;
 class Console;
 
@@ -42,11 +44,11 @@ public:
     MemoryManager(Console** console, std::uint32_t pageSize);
 
     /// The physical address of the page at `virtualAddress`, or noAddress.
-    virtual std::uint32_t physicalAddress(void* virtualAddress) = 0;
+    [[nodiscard]] virtual std::uint32_t physicalAddress(void* virtualAddress) = 0;
     /// Releases the block and the table.
     virtual ~MemoryManager();
     /// Prepares the manager; false makes the back end's initialisation fail.
-    virtual bool init() { return true; }
+    [[nodiscard]] virtual bool init() { return true; }
 
     MemoryManager(const MemoryManager&) = delete;
     MemoryManager& operator=(const MemoryManager&) = delete;
@@ -86,11 +88,11 @@ public:
     /// Maps the pages that cover [physical, physical + length) uncached, with
     /// `protect`; the pointer that corresponds to `physical`, or null when the range
     /// cannot be mapped. Read and write it only with the platform's register accessors.
-    void* mapPhysical(std::uint32_t physical, std::uint32_t length, std::uint32_t protect);
+    [[nodiscard]] void* mapPhysical(std::uint32_t physical, std::uint32_t length, std::uint32_t protect);
     /// Releases the mapping that `pointer` lies in.
     void unmap(void* pointer);
     /// The word at `physical`, or 0xFFFFFFFF when it cannot be mapped.
-    std::uint32_t readPhysicalWord(std::uint32_t physical);
+    [[nodiscard]] std::uint32_t readPhysicalWord(std::uint32_t physical);
 
     // DRAM banks.
 
@@ -117,6 +119,6 @@ private:
     std::int32_t bankCount_ = 0;
     void* region = nullptr;
     std::int32_t mappedCount = 0;
-    TranslationEntry* translationTable = nullptr;
+    HeapArray<TranslationEntry> translationTable;
     std::int32_t nextIndex = 0;
 };

@@ -12,8 +12,8 @@ namespace {
 class BaseOnly : public Architecture {
 public:
     using Architecture::Architecture;
-    bool init() override { return true; }
-    bool setupLoader() override { return true; }
+    [[nodiscard]] bool init() override { return true; }
+    [[nodiscard]] bool setupLoader() override { return true; }
     void jump(std::uint32_t, std::uint32_t) override {}
 };
 
@@ -34,7 +34,7 @@ TEST_F(ArchitectureTest, LooksProceduresUpInTheCoreLibraryLoadedOnce) {
 TEST_F(ArchitectureTest, FreesTheCoreLibraryWithTheBackEnd) {
     {
         BaseOnly other(&console, &memoryManager);
-        other.getProcedure(u"LockPages");
+        EXPECT_NE(other.getProcedure(u"LockPages"), nullptr);
     }
     EXPECT_EQ(machine.coreLibrary.frees, 1);
     BaseOnly unused(&console, &memoryManager);

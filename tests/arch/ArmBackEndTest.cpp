@@ -62,7 +62,7 @@ TEST_P(ArmBackEnd, InitFailsWhenTheMemoryManagerDoes) {
     class FailingInit : public LockPagesMemoryManager {
     public:
         using LockPagesMemoryManager::LockPagesMemoryManager;
-        bool init() override { return false; }
+        [[nodiscard]] bool init() override { return false; }
     };
     delete memoryManager;
     memoryManager = new FailingInit(nullptr, nullptr, &console, 4096, 0);

@@ -17,9 +17,9 @@ namespace {
 class EntryOnlyLoader : public Loader {
 public:
     using Loader::Loader;
-    std::uint32_t memorySize() override { return 0; }
-    bool load() override { return true; }
-    std::uint32_t jumpAddress() override { return 0xC0008000; }
+    [[nodiscard]] std::uint32_t memorySize() override { return 0; }
+    [[nodiscard]] bool load() override { return true; }
+    [[nodiscard]] std::uint32_t jumpAddress() override { return 0xC0008000; }
 };
 
 class BootInfoTest : public BackEndTest {

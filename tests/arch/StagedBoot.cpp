@@ -17,7 +17,7 @@ class NamedFiles : public MemoryFileManager {
 public:
     NamedFiles(Console** console, const std::map<std::u16string, std::vector<std::uint8_t>>& files)
         : MemoryFileManager(console), files(files) {}
-    bool open(const char16_t* name, std::uint32_t flags) override {
+    [[nodiscard]] bool open(const char16_t* name, std::uint32_t flags) override {
         auto it = files.find(name);
         if (it == files.end()) return false;
         bytes = it->second;
@@ -34,7 +34,7 @@ class RealPartsController : public BootController {
 public:
     explicit RealPartsController(const std::map<std::u16string, std::vector<std::uint8_t>>& files) : files(files) {}
 
-    bool setup() override {
+    [[nodiscard]] bool setup() override {
         const Preferences& p = BootMenu::instance()->preferences;
         architectureCode = p.cpuCode == pxa250 || p.cpuCode == pxa270 ? p.cpuCode : sa11x0;
         setRecordText(kernelDirectory, u"\\Storage Card\\");
@@ -43,7 +43,7 @@ public:
         setRecordText(fileSystemImageName, recordText(p.rootImageName));
         return true;
     }
-    bool create() override {
+    [[nodiscard]] bool create() override {
         release();
         if (architectureCode == sa11x0) {
             architecture = new Sa11x0Architecture(&console, &memoryManager);
@@ -56,7 +56,7 @@ public:
         fileManager = new NamedFiles(&console, files);
         return true;
     }
-    bool attachLoader() override {
+    [[nodiscard]] bool attachLoader() override {
         delete loader;
         loader = new ElfLoader(&console, &memoryManager);
         return true;

@@ -36,20 +36,20 @@ bool step(const std::string& name) {
 class FakeFileManager : public FileManager {
 public:
     using FileManager::FileManager;
-    bool setRoot(const char16_t*) override { return step("setRoot"); }
-    bool open(const char16_t* name, std::uint32_t) override {
+    [[nodiscard]] bool setRoot(const char16_t*) override { return step("setRoot"); }
+    [[nodiscard]] bool open(const char16_t* name, std::uint32_t) override {
         bool image = std::u16string_view(name) == u"miniroot.fs";
         if (image) ++imageOpens;
         return step(image ? (imageOpens == 1 ? "openImage" : "reopenImage") : "openKernel");
     }
-    std::uint32_t size() override { return script->imageRealSize; }
+    [[nodiscard]] std::uint32_t size() override { return script->imageRealSize; }
     std::int32_t close() override {
         script->events.push_back("close");
         return 0;
     }
-    std::int32_t read(void*, std::uint32_t, std::int32_t) override { return 0; }
-    std::int32_t write(const void*, std::uint32_t, std::int32_t) override { return 0; }
-    bool seek(std::uint32_t) override { return true; }
+    [[nodiscard]] std::int32_t read(void*, std::uint32_t, std::int32_t) override { return 0; }
+    [[nodiscard]] std::int32_t write(const void*, std::uint32_t, std::int32_t) override { return 0; }
+    [[nodiscard]] bool seek(std::uint32_t) override { return true; }
 
 private:
     int imageOpens = 0;
@@ -58,35 +58,37 @@ private:
 class FakeMemoryManager : public MemoryManager {
 public:
     explicit FakeMemoryManager(Console** console) : MemoryManager(console, 4096) {}
-    std::uint32_t physicalAddress(void*) override { return noAddress; }
+    [[nodiscard]] std::uint32_t physicalAddress(void*) override { return noAddress; }
 };
 
 class FakeLoader : public Loader {
 public:
     using Loader::Loader;
-    bool setFile(FileManager*& fileManager) override { return Loader::setFile(fileManager) && step("setFile"); }
-    std::uint32_t memorySize() override { return script->kernelMemorySize; }
-    bool load() override { return step("load"); }
-    std::uint32_t jumpAddress() override { return 0xC0008000; }
-    bool loadFileSystemImage() override { return step("loadImage"); }
+    [[nodiscard]] bool setFile(FileManager*& fileManager) override {
+        return Loader::setFile(fileManager) && step("setFile");
+    }
+    [[nodiscard]] std::uint32_t memorySize() override { return script->kernelMemorySize; }
+    [[nodiscard]] bool load() override { return step("load"); }
+    [[nodiscard]] std::uint32_t jumpAddress() override { return 0xC0008000; }
+    [[nodiscard]] bool loadFileSystemImage() override { return step("loadImage"); }
     void loadEnd() override { script->events.push_back("loadEnd"); }
-    std::uint32_t tagChainStart() override { return 0xC1230000; }
+    [[nodiscard]] std::uint32_t tagChainStart() override { return 0xC1230000; }
 };
 
 class FakeArchitecture : public Architecture {
 public:
     using Architecture::Architecture;
-    bool init() override { return step("init"); }
+    [[nodiscard]] bool init() override { return step("init"); }
     void systemInfo() override { script->events.push_back("systemInfo"); }
-    bool setupLoader() override { return step("setupLoader"); }
+    [[nodiscard]] bool setupLoader() override { return step("setupLoader"); }
     void jump(std::uint32_t bootPage, std::uint32_t tagChain) override {
         script->events.push_back("jump " + std::to_string(bootPage) + " " + std::to_string(tagChain));
     }
-    bool allocateMemory(std::uint32_t bytes) override {
+    [[nodiscard]] bool allocateMemory(std::uint32_t bytes) override {
         allocated = bytes;
         return step("allocateMemory");
     }
-    std::uint32_t setupBootInfo(Loader&) override {
+    [[nodiscard]] std::uint32_t setupBootInfo(Loader&) override {
         script->events.push_back("setupBootInfo");
         return 0xC0FFE000;
     }
@@ -96,7 +98,7 @@ public:
 /// Replaces its components at every attempt, as the real controller does.
 class FakeController : public BootController {
 public:
-    bool setup() override {
+    [[nodiscard]] bool setup() override {
         if (!step("setup")) return false;
         setRecordText(kernelDirectory, u"\\Storage Card\\");
         setRecordText(kernelName, u"korvel.gz");
@@ -104,7 +106,7 @@ public:
         setRecordText(fileSystemImageName, u"miniroot.fs");
         return true;
     }
-    bool create() override {
+    [[nodiscard]] bool create() override {
         release();
         architecture = new FakeArchitecture(&console, &memoryManager);
         memoryManager = new FakeMemoryManager(&console);
@@ -112,7 +114,7 @@ public:
         fileManager = new FakeFileManager(&console);
         return step("create");
     }
-    bool attachLoader() override {
+    [[nodiscard]] bool attachLoader() override {
         delete loader;
         loader = new FakeLoader(&console, &memoryManager);
         return step("attachLoader");

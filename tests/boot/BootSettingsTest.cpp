@@ -9,9 +9,9 @@ namespace {
 class SettingsOnly : public BootController {
 public:
     using BootController::readSettings;
-    bool create() override { return false; }
-    bool setup() override { return false; }
-    bool attachLoader() override { return false; }
+    [[nodiscard]] bool create() override { return false; }
+    [[nodiscard]] bool setup() override { return false; }
+    [[nodiscard]] bool attachLoader() override { return false; }
 };
 
 class BootSettings : public SandboxTest {

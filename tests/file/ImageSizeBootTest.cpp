@@ -18,40 +18,40 @@ constexpr std::uint32_t kernelBytes = 8192;
 class StandInMemory : public MemoryManager {
 public:
     explicit StandInMemory(Console** console) : MemoryManager(console, 4096) {}
-    std::uint32_t physicalAddress(void*) override { return noAddress; }
+    [[nodiscard]] std::uint32_t physicalAddress(void*) override { return noAddress; }
 };
 
 /// Records the memory request and refuses it, which ends the attempt there.
 class StandInArchitecture : public Architecture {
 public:
     using Architecture::Architecture;
-    bool init() override { return true; }
+    [[nodiscard]] bool init() override { return true; }
     void systemInfo() override {}
-    bool setupLoader() override { return false; }
+    [[nodiscard]] bool setupLoader() override { return false; }
     void jump(std::uint32_t, std::uint32_t) override {}
-    bool allocateMemory(std::uint32_t bytes) override {
+    [[nodiscard]] bool allocateMemory(std::uint32_t bytes) override {
         requested = bytes;
         return false;
     }
-    std::uint32_t setupBootInfo(Loader&) override { return 0; }
+    [[nodiscard]] std::uint32_t setupBootInfo(Loader&) override { return 0; }
     std::uint32_t requested = 0;
 };
 
 class StandInLoader : public Loader {
 public:
     using Loader::Loader;
-    std::uint32_t memorySize() override { return kernelBytes; }
-    bool load() override { return false; }
-    std::uint32_t jumpAddress() override { return 0; }
-    bool loadFileSystemImage() override { return false; }
+    [[nodiscard]] std::uint32_t memorySize() override { return kernelBytes; }
+    [[nodiscard]] bool load() override { return false; }
+    [[nodiscard]] std::uint32_t jumpAddress() override { return 0; }
+    [[nodiscard]] bool loadFileSystemImage() override { return false; }
     void loadEnd() override {}
-    std::uint32_t tagChainStart() override { return 0; }
+    [[nodiscard]] std::uint32_t tagChainStart() override { return 0; }
 };
 
 /// Real file access over stand-ins for the rest of the attempt.
 class ImageController : public BootController {
 public:
-    bool setup() override {
+    [[nodiscard]] bool setup() override {
         std::u16string(u"\\Storage Card\\").copy(kernelDirectory, 14);
         std::u16string(u"korvel").copy(kernelName, 6);
         std::u16string(u"miniroot.fs.gz").copy(fileSystemImageName, 14);
@@ -59,13 +59,13 @@ public:
         fileSourceKind = localFiles;
         return true;
     }
-    bool create() override {
+    [[nodiscard]] bool create() override {
         memoryManager = new StandInMemory(&console);
         architecture = new StandInArchitecture(&console, &memoryManager);
         fileManager = new GzipFileManager(&console, fileSourceKind);
         return true;
     }
-    bool attachLoader() override {
+    [[nodiscard]] bool attachLoader() override {
         loader = new StandInLoader(&console, &memoryManager);
         return true;
     }

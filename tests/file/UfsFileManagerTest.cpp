@@ -65,7 +65,7 @@ TEST_F(UfsSource, EveryFileReadsAsOnTheHost) {
         EXPECT_EQ(manager.size(), bytes.size());
         EXPECT_TRUE(sameBytes(read(static_cast<std::uint32_t>(bytes.size()) + 100, 0), bytes));
         std::string pieces;
-        manager.seek(0);
+        EXPECT_TRUE(manager.seek(0));
         for (std::string piece; !(piece = read(1000, -1)).empty();) pieces += piece;
         EXPECT_TRUE(sameBytes(pieces, bytes));
         EXPECT_EQ(manager.close(), 0);

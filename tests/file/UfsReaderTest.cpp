@@ -52,7 +52,7 @@ protected:
     std::string readAt(std::uint32_t position, std::uint32_t count, std::int32_t* result = nullptr) {
         std::string buffer(count, '\0');
         std::uint32_t remaining = 0;
-        ufsSeek(file, position, 0);
+        EXPECT_EQ(ufsSeek(file, position, 0), position);
         std::int32_t r = ufsRead(file, buffer.data(), count, &remaining);
         if (result != nullptr) *result = r;
         buffer.resize(count - remaining);

@@ -12,9 +12,9 @@ namespace {
 class SegmentLoader : public Loader {
 public:
     using Loader::Loader;
-    std::uint32_t memorySize() override { return 0; }
-    bool load() override { return false; }
-    std::uint32_t jumpAddress() override { return 0; }
+    [[nodiscard]] std::uint32_t memorySize() override { return 0; }
+    [[nodiscard]] bool load() override { return false; }
+    [[nodiscard]] std::uint32_t jumpAddress() override { return 0; }
     using Loader::loadBuffer;
     using Loader::loadSegment;
     using Loader::startChain;

@@ -12,15 +12,15 @@ class MemoryFileManager : public FileManager {
 public:
     explicit MemoryFileManager(Console** console, std::vector<std::uint8_t> bytes = {});
 
-    bool setRoot(const char16_t*) override { return true; }
-    bool open(const char16_t*, std::uint32_t) override;
-    std::uint32_t size() override { return static_cast<std::uint32_t>(bytes.size()); }
-    std::uint32_t realSize() override { return reportedRealSize.value_or(size()); }
+    [[nodiscard]] bool setRoot(const char16_t*) override { return true; }
+    [[nodiscard]] bool open(const char16_t*, std::uint32_t) override;
+    [[nodiscard]] std::uint32_t size() override { return static_cast<std::uint32_t>(bytes.size()); }
+    [[nodiscard]] std::uint32_t realSize() override { return reportedRealSize.value_or(size()); }
     std::int32_t close() override;
     /// Reads from `offset` (-1: the position), stopping at the end or at `failAt`.
-    std::int32_t read(void* buffer, std::uint32_t length, std::int32_t offset) override;
-    std::int32_t write(const void*, std::uint32_t, std::int32_t) override { return -1; }
-    bool seek(std::uint32_t offset) override;
+    [[nodiscard]] std::int32_t read(void* buffer, std::uint32_t length, std::int32_t offset) override;
+    [[nodiscard]] std::int32_t write(const void*, std::uint32_t, std::int32_t) override { return -1; }
+    [[nodiscard]] bool seek(std::uint32_t offset) override;
 
     std::vector<std::uint8_t> bytes;
     /// Reads that reach this offset return what lies before it, and later reads -1,
