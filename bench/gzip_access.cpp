@@ -16,7 +16,7 @@
 
 #include "console/Console.h"
 #include "file/GzipFileManager.h"
-#include "sandbox/Machine.h"
+#include "sandbox/machine/Machine.h"
 
 namespace {
 

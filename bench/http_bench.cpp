@@ -16,7 +16,7 @@
 #include "console/Console.h"
 #include "file/HttpFileManager.h"
 #include "host/CodePage.h"
-#include "sandbox/Machine.h"
+#include "sandbox/machine/Machine.h"
 #include "tests/file/HttpServers.h"
 
 extern char** environ;

@@ -10,8 +10,8 @@
 #include "console/Console.h"
 #include "file/UfsFileManager.h"
 #include "host/HostFile.h"
-#include "sandbox/BlockDevice.h"
-#include "sandbox/Machine.h"
+#include "sandbox/devices/BlockDevice.h"
+#include "sandbox/machine/Machine.h"
 #include "tests/file/DiskImages.h"
 #include "tests/support/TempFolder.h"
 
@@ -43,7 +43,7 @@ std::uint64_t sum(const std::vector<char>& piece, std::size_t length, std::uint6
 }
 
 std::uint64_t readThroughUfs(UfsFileManager& manager) {
-    sandbox::machine().debugLog.clear();
+    sandbox::machine().traces.debugLog.clear();
     std::vector<char> piece(pieceBytes);
     std::uint64_t total = 0;
     if (!manager.open(u"/big", 3)) return 0;

@@ -4,10 +4,10 @@
 
 #include <chrono>
 
-#include "sandbox/MachineExecution.h"
-#include "sandbox/Preflight.h"
-#include "sandbox/QemuRun.h"
-#include "sandbox/Snapshot.h"
+#include "sandbox/export/QemuRun.h"
+#include "sandbox/export/Snapshot.h"
+#include "sandbox/machine/Preflight.h"
+#include "sandbox/processor/MachineExecution.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/Terminal.h"
-#include "sandbox/SwitchRecord.h"
+#include "sandbox/processor/SwitchRecord.h"
 
 struct AfterSwitchChoice {
     std::string executor = "arm";  // "arm": run the loader page and the kernel; "none"

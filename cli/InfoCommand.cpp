@@ -13,7 +13,7 @@
 #include "load/ElfLoader.h"
 #include "memory/LockPagesMemoryManager.h"
 #include "platform/library.h"
-#include "sandbox/Machine.h"
+#include "sandbox/machine/Machine.h"
 
 namespace {
 

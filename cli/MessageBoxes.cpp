@@ -7,7 +7,7 @@
 
 #include "host/CodePage.h"
 #include "platform/ui.h"
-#include "sandbox/Machine.h"
+#include "sandbox/machine/Machine.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ bool ask(Terminal& terminal) {
 
 void answerBoxesOnTerminal(Terminal& terminal, std::optional<bool> standing) {
     bool interactive = host::standardInputIsTerminal();
-    sandbox::machine().boxPolicy = [&terminal, standing, interactive](const sandbox::MessageBoxRecord& box) {
+    sandbox::machine().callbacks.boxPolicy = [&terminal, standing, interactive](const sandbox::MessageBoxRecord& box) {
         std::string text = host::toUtf8(box.text);
         if (!text.empty() && text.back() == '\n') text.pop_back();
         terminal.show("[" + host::toUtf8(box.caption) + "] " + text + "\n");

@@ -13,14 +13,14 @@
 #include "cli/CatCommand.h"
 #include "cli/HeadlessPages.h"
 #include "cli/InfoCommand.h"
-#include "sandbox/MachineSetup.h"
 #include "cli/MessageBoxes.h"
 #include "cli/Terminal.h"
 #include "console/Console.h"
+#include "frontend/MachineOptions.h"
 #include "host/CodePage.h"
-#include "sandbox/BootHarness.h"
-#include "sandbox/MachineProfile.h"
-#include "sandbox/Preflight.h"
+#include "sandbox/machine/MachineProfile.h"
+#include "sandbox/machine/Preflight.h"
+#include "sandbox/processor/BootHarness.h"
 
 namespace {
 
@@ -132,16 +132,18 @@ int main(int argc, char** argv) {
         "  tembrel boot --machine jornada720 --storage demo/storage --yes\n"
         "  tembrel boot --machine ws003sh --storage cards --set platform=\"Sharp W-ZERO3 (WS003SH)\" \\\n"
         "               --set kernelDirectory='\\Storage Card\\' --set rootDevice=md --no\n");
-    MachineChoice machine;
+    frontend::MachineChoice machine;
     BootChoice bootChoice;
+    // The sandbox options come from the table that tembrel.exe reads too.
+    auto addMachineOption = [&](CLI::App* command, const frontend::MachineOption& o) {
+        CLI::Option* option = o.value != nullptr ? command->add_option(o.name, machine.*o.value, o.help)
+                                                 : command->add_option(o.name, machine.*o.values, o.help);
+        if (o.showDefault) option->capture_default_str();
+    };
     auto addMachineOptions = [&](CLI::App* command) {
-        command->add_option("--machine", machine.machine, "simulated handheld: a short name or a platform name")
-            ->capture_default_str();
-        command->add_option("--storage", machine.storage, "host folder that is the object store's root");
-        command->add_option("--card", machine.cards,
-                            "root folder that is a storage card (default: the folders named like cards)");
-        command->add_option("--serial", machine.serial, "copy the serial line to FILE, or - for standard error");
-        command->add_option("--disk", machine.disks, "N=IMAGE: a card image as the block device DSKN: (for N:/ roots)");
+        for (const frontend::MachineOption& o : frontend::machineOptions) {
+            if (o.commands != frontend::OptionCommands::boot) addMachineOption(command, o);
+        }
     };
     CLI::App* bootCommand = app.add_subcommand("boot", "press Boot (the default)");
     addMachineOptions(bootCommand);
@@ -156,8 +158,7 @@ int main(int argc, char** argv) {
     bootCommand->add_option("--instructions", bootChoice.afterSwitch.instructionLimit,
                             "bound on the instructions the emulated core runs")
         ->capture_default_str();
-    bootCommand->add_option("--snapshot", bootChoice.afterSwitch.snapshot,
-                            "write the machine as the jump left it to FILE (ELF, for qemu-system-arm)");
+    addMachineOption(bootCommand, frontend::machineOption("--snapshot"));
     bootCommand->add_flag("--qemu", bootChoice.afterSwitch.qemu,
                           "boot the snapshot in qemu-system-arm (collie or mainstone) instead of the emulated core");
     CLI::App* settingsCommand = app.add_subcommand("settings", "show the settings the pages would show");
@@ -169,8 +170,7 @@ int main(int argc, char** argv) {
     catCommand->add_option("NAME", catName, "the file's name under ROOT")->required();
     std::string infoKernel;
     CLI::App* infoCommand = app.add_subcommand("info", "show what the loader would stage for a kernel");
-    infoCommand->add_option("--machine", machine.machine, "simulated handheld: a short name or a platform name")
-        ->capture_default_str();
+    addMachineOption(infoCommand, frontend::machineOption("--machine"));
     infoCommand->add_option("KERNEL", infoKernel, "an ELF kernel file, plain or gzip")->required();
     app.add_subcommand("machines", "list the simulated handhelds");
     app.require_subcommand(0, 1);
@@ -190,7 +190,8 @@ int main(int argc, char** argv) {
         return checkedOutput(0);
     }
     std::string error;
-    if (!setUpMachine(machine, error)) {
+    bootChoice.afterSwitch.snapshot = machine.snapshot;
+    if (!frontend::setUpMachine(machine, error)) {
         std::fprintf(stderr, "tembrel: %s\n", error.c_str());
         return exitUsage;
     }

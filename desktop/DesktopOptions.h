@@ -1,15 +1,16 @@
-// tembrel.exe's command line: the sandbox machine only. The boot loader's own
-// settings live in the Preferences and on the pages.
+// tembrel.exe's command line: the sandbox machine only (frontend/MachineOptions.h).
+// The boot loader's own settings live in the Preferences and on the pages.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "sandbox/MachineSetup.h"
+#include "frontend/MachineOptions.h"
 
 struct DesktopOptions {
-    MachineChoice machine;
-    std::string snapshot;  // where the machine is written at the switch; empty: on the card
+    /// The machine; its `snapshot` is where the machine is written at the switch
+    /// (empty: on the card).
+    frontend::MachineChoice machine;
 };
 
 /// Reads `arguments` (UTF-8, without the program name). False, with `error` set, for

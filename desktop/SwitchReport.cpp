@@ -7,10 +7,10 @@
 #include "boot/StorageDirectory.h"
 #include "host/CodePage.h"
 #include "host/HostDirectory.h"
-#include "sandbox/Machine.h"
-#include "sandbox/Preflight.h"
-#include "sandbox/Snapshot.h"
-#include "sandbox/SwitchModel.h"
+#include "sandbox/export/Snapshot.h"
+#include "sandbox/machine/Machine.h"
+#include "sandbox/machine/Preflight.h"
+#include "sandbox/processor/SwitchModel.h"
 
 namespace {
 

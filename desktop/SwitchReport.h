@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "sandbox/SwitchRecord.h"
+#include "sandbox/processor/SwitchRecord.h"
 
 /// Writes the snapshot to `snapshot` (empty: "snapshot.elf" on the storage card),
 /// prints the switch and the kernel entry to standard output and ends the process:

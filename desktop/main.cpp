@@ -14,8 +14,8 @@
 #include "desktop/SwitchReport.h"
 #include "host/win32/HostWindow.h"
 #include "menu/ProcessEntry.h"
-#include "sandbox/Machine.h"
-#include "sandbox/Preflight.h"
+#include "sandbox/machine/Machine.h"
+#include "sandbox/machine/Preflight.h"
 
 namespace {
 
@@ -55,17 +55,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     DesktopOptions options;
     std::string error;
     if (!parseDesktopOptions(commandLineArguments(), options, error)) return usageError(error);
-    if (!setUpMachine(options.machine, error)) return usageError(error);
+    if (!frontend::setUpMachine(options.machine, error)) return usageError(error);
     sandbox::Machine& machine = sandbox::machine();
     // A successful boot ends the program at the switch; closed after a failed one, it
     // must not end as if all had gone well.
     bool bootFailed = false;
-    machine.boxPolicy = [&bootFailed](const sandbox::MessageBoxRecord& box) {
+    machine.callbacks.boxPolicy = [&bootFailed](const sandbox::MessageBoxRecord& box) {
         if (box.caption == u"BOOT FAILED") bootFailed = true;
         return host::showMessageBox(box.owner, box.text.c_str(), box.caption.c_str(), box.style);
     };
-    std::string snapshot = options.snapshot;
-    machine.onLeave = [snapshot](const sandbox::SwitchRecord& record) { endAtSwitch(record, snapshot); };
+    std::string snapshot = options.machine.snapshot;
+    machine.callbacks.onLeave = [snapshot](const sandbox::SwitchRecord& record) { endAtSwitch(record, snapshot); };
     BootMenu::beforeBoot = warnOfPlatform;
     int status = processEntry(instance);
     return status == 0 && bootFailed ? 1 : status;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "boot/BootMenu.h"
-#include "sandbox/Machine.h"
+#include "sandbox/machine/Machine.h"
 
 namespace {
 

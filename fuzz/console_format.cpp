@@ -14,7 +14,7 @@
 #include "console/Console.h"
 #include "console/format.h"
 #include "platform/text.h"
-#include "sandbox/Machine.h"
+#include "sandbox/machine/Machine.h"
 
 namespace {
 

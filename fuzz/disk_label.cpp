@@ -6,8 +6,8 @@
 
 #include "file/IoResult.h"
 #include "file/Winblk.h"
-#include "sandbox/BlockDevice.h"
-#include "sandbox/Machine.h"
+#include "sandbox/devices/BlockDevice.h"
+#include "sandbox/machine/Machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // One machine for every run; each run attaches its own disk, and must leave no
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!machine.handles.empty()) __builtin_trap();
     // What the machine records for tests would otherwise grow from run to run.
-    machine.boxes.clear();
-    machine.debugLog.clear();
+    machine.traces.boxes.clear();
+    machine.traces.debugLog.clear();
     return 0;
 }

@@ -8,8 +8,8 @@
 #include "load/ElfLoader.h"
 #include "memory/LockPagesMemoryManager.h"
 #include "platform/library.h"
-#include "sandbox/Machine.h"
-#include "sandbox/ChainWalk.h"
+#include "sandbox/machine/Machine.h"
+#include "sandbox/processor/ChainWalk.h"
 #include "tests/support/MemoryFileManager.h"
 
 namespace {
@@ -49,7 +49,7 @@ LockPagesMemoryManager* makeManager(Console** console) {
 /// off for it.
 sandbox::Machine& preparedMachine() {
     sandbox::Machine& machine = sandbox::resetMachine(*sandbox::findProfile("jornada820"));
-    sandbox::PhysicalMemory& memory = machine.memory;
+    sandbox::FramePool& memory = machine.frames;
     for (std::uint64_t at = memory.ramStart(); at < std::uint64_t{memory.ramStart()} + memory.ramSize(); at += 4096) {
         memory.frame(static_cast<std::uint32_t>(at));
     }
@@ -68,7 +68,7 @@ void stage(Console** console, FileManager*& file, MemoryManager*& pages, sandbox
     loader.loadEnd();
     // What was staged must be a chain the second-stage loader can walk: tags and
     // payloads in committed pages, no empty range, and an end.
-    if (!sandbox::walkChain(machine.memory, loader.tagChainStart()).sound) __builtin_trap();
+    if (!sandbox::walkChain(machine.frames, loader.tagChainStart()).sound) __builtin_trap();
 }
 
 }  // namespace
@@ -78,15 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One machine for every run, which must give back every page it took; the frames
     // are dealt in the same order each run, so that a run does not depend on the last.
     static sandbox::Machine& machine = preparedMachine();
-    machine.memory.setFrameOrder(sandbox::FrameOrder::scattered);
+    machine.frames.setFrameOrder(sandbox::FrameOrder::scattered);
     Console* console = Console::instance();
     MemoryFileManager kernel(&console, std::vector<std::uint8_t>(data, data + size));
     FileManager* file = &kernel;
     MemoryManager* pages = makeManager(&console);
     stage(&console, file, pages, machine);
     delete pages;
-    if (machine.memory.blockCount() != 0) __builtin_trap();
-    machine.boxes.clear();
-    machine.debugLog.clear();
+    if (machine.addressSpace.blockCount() != 0) __builtin_trap();
+    machine.traces.boxes.clear();
+    machine.traces.debugLog.clear();
     return 0;
 }

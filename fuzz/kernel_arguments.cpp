@@ -15,7 +15,7 @@
 
 #include "boot/BootMenu.h"
 #include "platform/text.h"
-#include "sandbox/Machine.h"
+#include "sandbox/machine/Machine.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ std::vector<std::string> writtenArguments(const std::uint8_t* argv, std::uint32_
 }
 
 bool showed(const sandbox::Machine& m, const char16_t* text) {
-    for (const sandbox::MessageBoxRecord& box : m.boxes) {
+    for (const sandbox::MessageBoxRecord& box : m.traces.boxes) {
         if (box.text == text) return true;
     }
     return false;
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static sandbox::MachineProfile profile = *sandbox::findProfile("ipaq-h3600");
     static sandbox::Machine& m = sandbox::resetMachine(profile);
     profile.codePage = (data[0] & 0x40) != 0 ? 932 : 1252;
-    m.heapExhausted = (data[0] & 0x20) != 0;
+    m.faults.heapExhausted = (data[0] & 0x20) != 0;
 
     Preferences& p = BootMenu::instance()->preferences;
     p.serialConsole = data[0] & 1;
@@ -138,13 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Without memory for the options the vector ends after the fixed part.
     Preferences model = p;
-    if (m.heapExhausted) setRecordText(model.extraKernelOptions, u"");
+    if (m.faults.heapExhausted) setRecordText(model.extraKernelOptions, u"");
     bool refused = false;
     check(written == expectedArguments(model, capacity, refused));
     check(showed(m, u"Too many extra kernel options.") == refused);
-    check(showed(m, u"Can't allocate memory for extra kernel options.") == m.heapExhausted);
+    check(showed(m, u"Can't allocate memory for extra kernel options.") == m.faults.heapExhausted);
     // Kept boxes would hold memory from one run to the next, which libFuzzer takes for
     // a possible leak and checks at length.
-    m.boxes.clear();
+    m.traces.boxes.clear();
     return 0;
 }

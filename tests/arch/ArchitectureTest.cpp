@@ -28,7 +28,7 @@ TEST_F(ArchitectureTest, LooksProceduresUpInTheCoreLibraryLoadedOnce) {
     EXPECT_NE(base.unlockPagesProcedure(), nullptr);
     EXPECT_EQ(base.getProcedure(u"NoSuchCall"), nullptr);
     EXPECT_EQ(machine.coreLibrary.loads, loadsBefore + 1);
-    EXPECT_TRUE(machine.boxes.empty());
+    EXPECT_TRUE(machine.traces.boxes.empty());
 }
 
 TEST_F(ArchitectureTest, FreesTheCoreLibraryWithTheBackEnd) {
@@ -42,21 +42,21 @@ TEST_F(ArchitectureTest, FreesTheCoreLibraryWithTheBackEnd) {
 }
 
 TEST_F(ArchitectureTest, MissingCoreLibraryWarnsAtEveryLookup) {
-    machine.coreLibrary.missing = true;
+    machine.faults.coreLibrary.missing = true;
     EXPECT_EQ(base.lockPagesProcedure(), nullptr);
     EXPECT_EQ(base.unlockPagesProcedure(), nullptr);
-    ASSERT_EQ(machine.boxes.size(), 2u);
-    for (const sandbox::MessageBoxRecord& box : machine.boxes) {
+    ASSERT_EQ(machine.traces.boxes.size(), 2u);
+    for (const sandbox::MessageBoxRecord& box : machine.traces.boxes) {
         EXPECT_EQ(box.text, u"Can't load coredll.dll.");
         EXPECT_EQ(box.caption, u"WARNING");
         EXPECT_EQ(box.style, 0x30u);
         EXPECT_EQ(box.owner, &rootWindow);
     }
-    EXPECT_EQ(machine.windowUpdates, 2u);
+    EXPECT_EQ(machine.traces.windowUpdates, 2u);
     // The library is tried again at the next lookup.
-    machine.coreLibrary.missing = false;
+    machine.faults.coreLibrary.missing = false;
     EXPECT_NE(base.lockPagesProcedure(), nullptr);
-    EXPECT_EQ(machine.boxes.size(), 2u);
+    EXPECT_EQ(machine.traces.boxes.size(), 2u);
 }
 
 struct PoolCase {
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AllocateMemory,
 TEST_F(ArchitectureTest, RefusesAPoolThat32BitsCannotSize) {
     EXPECT_FALSE(base.allocateMemory(0xFFFFFFFF));
     EXPECT_EQ(takeText(), "memory request 0xffffffff is too large.\n");
-    EXPECT_EQ(machine.memory.blockCount(), 0u);
+    EXPECT_EQ(machine.addressSpace.blockCount(), 0u);
 }
 
 TEST_F(ArchitectureTest, SystemInfoDescribesThePlatformInFixedColumns) {
@@ -109,7 +109,7 @@ TEST_F(ArchitectureTest, SystemInfoDescribesThePlatformInFixedColumns) {
 }
 
 TEST_F(ArchitectureTest, SystemInfoFallsBackToTheStaticVersionQuery) {
-    machine.coreLibrary.missingProcedures.insert(u"GetVersionEx");
+    machine.faults.coreLibrary.missingProcedures.insert(u"GetVersionEx");
     machine.version.majorVersion = 5;
     machine.version.minorVersion = 1;
     base.systemInfo();

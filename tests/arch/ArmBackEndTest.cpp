@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "arch/ArmPrimitives.h"
-#include "arch/ArmRoutinesCode.h"
 #include "memory/PageTag.h"
 #include "memory/SecondStageLoader.h"
+#include "sandbox/processor/ArmRoutinesCode.h"
 #include "tests/arch/BackEndTest.h"
 
 namespace {
@@ -84,7 +84,7 @@ TEST_P(ArmBackEnd, SystemInfoDumpsTheRegistersInSystemModeAndRestoresTheThread) 
 }
 
 TEST_P(ArmBackEnd, SystemInfoSaysSoWhenTheThreadStaysOutOfSystemMode) {
-    machine.processor.privilegedMode = sandbox::supervisorMode;
+    machine.faults.privilegedMode = sandbox::supervisorMode;
     platform::setKernelMode(true);
     auto backEnd = makeBackEnd();
     backEnd->systemInfo();
@@ -129,15 +129,15 @@ TEST_P(ArmBackEnd, JumpWithoutAStackPageTouchesNothing) {
     auto backEnd = makeBackEnd();
     backEnd->jump(0xC1000000, 0xC1001000);
     EXPECT_EQ(takeText(), "can't get page for 2nd bootloader stack.\n");
-    EXPECT_FALSE(machine.platformLeft);
-    EXPECT_TRUE(machine.routineRuns.empty());
+    EXPECT_FALSE(machine.traces.platformLeft);
+    EXPECT_TRUE(machine.traces.routineRuns.empty());
 }
 
 TEST_P(ArmBackEnd, JumpWithoutAHandoverPageIsRefused) {
     allocate();
     auto backEnd = makeBackEnd();
     backEnd->jump(Architecture::noAddress, 0xC1001000);
-    EXPECT_FALSE(machine.platformLeft);
+    EXPECT_FALSE(machine.traces.platformLeft);
 }
 
 /// A pool whose frames lie in ascending order at the top of a 64 KiB region, so that
@@ -147,8 +147,8 @@ protected:
     void SetUp() override {
         // On PXA2x0 inside the 16 MiB that destinations reach.
         std::uint32_t region = sandbox::isStrongArm(machine.profile) ? 0xC1FF0000 : 0xA0FF0000;
-        machine.memory.setFrameRegion(region, 0x10000);
-        machine.memory.setFrameOrder(sandbox::FrameOrder::ascending);
+        machine.frames.setFrameRegion(region, 0x10000);
+        machine.frames.setFrameOrder(sandbox::FrameOrder::ascending);
         allocate(0);
         // The banks the back end's init registers.
         for (const sandbox::DramBank& bank : machine.profile.banks) memoryManager->addBank(bank.start, bank.size);
@@ -177,16 +177,16 @@ TEST_P(ArmBackEndJump, TakesTheStackPageCleansTheCacheAndSwitches) {
     bool sa = sandbox::isStrongArm(machine.profile);
     EXPECT_EQ(text[0], sa ? "sp for bootloader = c1ffd000 + 00001000 = c1ffe000\n"
                           : "sp for bootloader = a0ffd000 + 00001000 = a0ffe000\n");
-    ASSERT_TRUE(machine.platformLeft);
-    const sandbox::SwitchRecord& left = *machine.platformLeft;
+    ASSERT_TRUE(machine.traces.platformLeft);
+    const sandbox::SwitchRecord& left = *machine.traces.platformLeft;
     EXPECT_EQ(left.routine.address, sa ? armRoutines::FlatJump_sa11x0.address : armRoutines::FlatJump_pxa2x0.address);
     EXPECT_EQ(left.args[0], bootPage);
     EXPECT_EQ(left.args[1], chain);
     EXPECT_EQ(left.args[2], sa ? 0xC1FFE000u : 0xA0FFE000u);
     EXPECT_EQ(left.args[3], sa ? 0xC1FFF000u : 0xA0FFF000u);
     EXPECT_EQ(left.processor.cpsr & 0x1F, 0x1Fu);
-    ASSERT_FALSE(machine.routineRuns.empty());
-    EXPECT_EQ(machine.routineRuns.back().routine, armRoutines::cleanDataCache.address);
+    ASSERT_FALSE(machine.traces.routineRuns.empty());
+    EXPECT_EQ(machine.traces.routineRuns.back().routine, armRoutines::cleanDataCache.address);
     // Without a harness to take the machine over, the switch comes back: the PXA2x0
     // back end says so and leaves kernel mode, the SA-11x0 one returns as it is.
     if (sa) {
@@ -201,25 +201,25 @@ TEST_P(ArmBackEndJump, TakesTheStackPageCleansTheCacheAndSwitches) {
 
 TEST_P(ArmBackEndJump, RefusesAChainThatWouldOverwriteTheLoader) {
     PageTag tag{};
-    ASSERT_TRUE(machine.memory.read(chain, &tag, sizeof tag));
+    ASSERT_TRUE(machine.frames.read(chain, &tag, sizeof tag));
     tag.dst = sandbox::isStrongArm(machine.profile) ? 0xC1FFF000 : 0xC0FFF000;  // the loader page
-    ASSERT_TRUE(machine.memory.write(chain, &tag, sizeof tag));
+    ASSERT_TRUE(machine.frames.write(chain, &tag, sizeof tag));
     backEnd->jump(bootPage, chain);
     std::vector<std::string> text = lines(takeText());
     ASSERT_EQ(text.size(), 2u);
     EXPECT_EQ(text[1], sandbox::isStrongArm(machine.profile)
                            ? "range 0 (0xc1fff000+0x10) would overwrite the 2nd bootloader page 0xc1fff000 before the 2nd bootloader reads it.\n"
                            : "range 0 (0xa0fff000+0x10) would overwrite the 2nd bootloader page 0xa0fff000 before the 2nd bootloader reads it.\n");
-    EXPECT_FALSE(machine.platformLeft);
-    EXPECT_TRUE(machine.routineRuns.empty());
+    EXPECT_FALSE(machine.traces.platformLeft);
+    EXPECT_TRUE(machine.traces.routineRuns.empty());
     EXPECT_FALSE(machine.kernelMode);
 }
 
 class Sa11x0Jump : public BackEndTest {};
 
 TEST_F(Sa11x0Jump, PrintsTheStackPointerAboveTheStackPage) {
-    machine.memory.setFrameRegion(0xC1FF0000, 0x10000);
-    machine.memory.setFrameOrder(sandbox::FrameOrder::ascending);
+    machine.frames.setFrameRegion(0xC1FF0000, 0x10000);
+    machine.frames.setFrameOrder(sandbox::FrameOrder::ascending);
     allocate(0);
     auto backEnd = makeBackEnd();
     void* payload = nullptr;

@@ -2,7 +2,7 @@
 
 #include "arch/Pxa2x0Architecture.h"
 #include "arch/Sa11x0Architecture.h"
-#include "sandbox/MachineProfile.h"
+#include "sandbox/machine/MachineProfile.h"
 
 BackEndTest::BackEndTest(std::string_view profileKey) : PagePoolTest(profileKey) {}
 
@@ -24,7 +24,7 @@ void BackEndTest::allocate(std::uint32_t bytes) {
 
 std::vector<std::uint8_t> BackEndTest::physicalBytes(std::uint32_t physical, std::uint32_t length) {
     std::vector<std::uint8_t> bytes(length);
-    EXPECT_TRUE(machine.memory.read(physical, bytes.data(), length));
+    EXPECT_TRUE(machine.frames.read(physical, bytes.data(), length));
     return bytes;
 }
 

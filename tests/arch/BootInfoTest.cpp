@@ -33,7 +33,7 @@ protected:
     std::uint32_t setUp() {
         std::uint32_t page = backEnd->setupBootInfo(loader);
         EXPECT_NE(page, Architecture::noAddress);
-        EXPECT_TRUE(machine.memory.read(page, &block, sizeof block));
+        EXPECT_TRUE(machine.frames.read(page, &block, sizeof block));
         return page;
     }
 
@@ -70,7 +70,7 @@ TEST_F(BootInfoTest, WritesTheArgumentVectorWithPhysicalPointers) {
     std::uint32_t page = setUp();
     ASSERT_EQ(block.argc, 2u);
     std::uint32_t slots[2] = {};
-    ASSERT_TRUE(machine.memory.read(page + 52, slots, sizeof slots));
+    ASSERT_TRUE(machine.frames.read(page + 52, slots, sizeof slots));
     EXPECT_EQ(slots[0], page + 52 + 64);
     std::vector<std::uint8_t> first = physicalBytes(slots[0], 10);
     EXPECT_EQ(std::string(first.begin(), first.end()), std::string("korvel.gz", 10));
@@ -87,7 +87,7 @@ TEST_F(BootInfoTest, ArgumentAreaEndsAtThePayloadEnd) {
     setRecordText(p.extraKernelOptions, options.substr(0, Preferences::optionUnits - 1));
     std::uint32_t page = setUp();
     std::uint32_t slots[16] = {};
-    ASSERT_TRUE(machine.memory.read(page + 52, slots, sizeof slots));
+    ASSERT_TRUE(machine.frames.read(page + 52, slots, sizeof slots));
     for (std::uint32_t i = 0; i < block.argc; ++i) EXPECT_LT(slots[i], page + 4080);
 }
 

@@ -5,8 +5,8 @@
 
 #include "boot/BootMenu.h"
 #include "memory/PageTag.h"
-#include "sandbox/MachineExecution.h"
-#include "sandbox/SwitchModel.h"
+#include "sandbox/processor/MachineExecution.h"
+#include "sandbox/processor/SwitchModel.h"
 #include "tests/arch/StagedBoot.h"
 
 namespace {
@@ -84,14 +84,14 @@ protected:
 TEST_F(HandoverEndToEndConflict, PoolWhereTheKernelGoesRefusesTheJump) {
     // The platform gave the pool pages where the kernel is linked: its first range
     // would overwrite tags and payload that the walk has still to read.
-    machine.memory.setFrameRegion(0xC0200000, 0x100000);
-    machine.memory.setFrameOrder(sandbox::FrameOrder::ascending);
+    machine.frames.setFrameRegion(0xC0200000, 0x100000);
+    machine.frames.setFrameOrder(sandbox::FrameOrder::ascending);
     EXPECT_FALSE(boot());
     EXPECT_NE(transcript().find("would overwrite the"), std::string::npos) << transcript();
-    ASSERT_FALSE(machine.boxes.empty());
-    EXPECT_EQ(machine.boxes.back().text, u"Can't jump to the kernel.\n");
-    EXPECT_EQ(machine.boxes.back().caption, u"BOOT FAILED");
-    EXPECT_FALSE(machine.platformLeft);
+    ASSERT_FALSE(machine.traces.boxes.empty());
+    EXPECT_EQ(machine.traces.boxes.back().text, u"Can't jump to the kernel.\n");
+    EXPECT_EQ(machine.traces.boxes.back().caption, u"BOOT FAILED");
+    EXPECT_FALSE(machine.traces.platformLeft);
 }
 
 /// A change to what the boot loader staged, made after the switch, and the check
@@ -104,7 +104,7 @@ struct Corruption {
 };
 
 void writeWord(sandbox::Machine& m, std::uint32_t physical, std::uint32_t value) {
-    ASSERT_TRUE(m.memory.write(physical, &value, sizeof value));
+    ASSERT_TRUE(m.frames.write(physical, &value, sizeof value));
 }
 
 /// The tags of the chain, in walk order.
@@ -112,7 +112,7 @@ std::vector<std::pair<std::uint32_t, PageTag>> chainOf(sandbox::Machine& m, std:
     std::vector<std::pair<std::uint32_t, PageTag>> tags;
     while (tag != PageTag::endOfChain && tags.size() < 4096) {
         PageTag t{};
-        if (!m.memory.read(tag, &t, sizeof t)) break;
+        if (!m.frames.read(tag, &t, sizeof t)) break;
         tags.emplace_back(tag, t);
         tag = t.next;
     }

@@ -38,15 +38,15 @@ TEST_P(PlacementRefusal, KernelLayouts) {
         return;
     }
     EXPECT_FALSE(left);
-    EXPECT_FALSE(machine.platformLeft);
+    EXPECT_FALSE(machine.traces.platformLeft);
     std::size_t at = 0;
     for (const char* part : GetParam().refusal) {
         at = text.find(part, at);
         ASSERT_NE(at, std::string::npos) << part << "\n" << text;
     }
-    ASSERT_FALSE(machine.boxes.empty());
-    EXPECT_EQ(machine.boxes.back().text, u"Can't jump to the kernel.\n");
-    EXPECT_EQ(machine.boxes.back().caption, u"BOOT FAILED");
+    ASSERT_FALSE(machine.traces.boxes.empty());
+    EXPECT_EQ(machine.traces.boxes.back().text, u"Can't jump to the kernel.\n");
+    EXPECT_EQ(machine.traces.boxes.back().caption, u"BOOT FAILED");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,7 +2,7 @@
 // device would go on, so the boot goes on too.
 #include <gtest/gtest.h>
 
-#include "sandbox/Preflight.h"
+#include "sandbox/machine/Preflight.h"
 #include "tests/arch/StagedBoot.h"
 #include "tests/support/MemoryFileManager.h"
 

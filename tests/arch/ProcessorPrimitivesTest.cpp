@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "arch/ArmPrimitives.h"
-#include "arch/ArmRoutinesCode.h"
 #include "platform/processor.h"
+#include "sandbox/processor/ArmRoutinesCode.h"
 #include "tests/support/SandboxTest.h"
 
 namespace {
@@ -13,7 +13,7 @@ class ProcessorPrimitives : public SandboxTest {
 protected:
     explicit ProcessorPrimitives(std::string_view profile = "jornada720") : SandboxTest(profile) {}
     void TearDown() override {
-        for (const sandbox::RoutineRun& run : machine.routineRuns) EXPECT_EQ(run.error, "") << std::hex << run.routine;
+        for (const sandbox::RoutineRun& run : machine.traces.routineRuns) EXPECT_EQ(run.error, "") << std::hex << run.routine;
     }
 };
 
@@ -64,7 +64,7 @@ TEST_F(ProcessorPrimitives, CannotMaskInterruptsOrReadCp15InUserMode) {
 }
 
 TEST_F(ProcessorPrimitives, KernelModeSwitchCanLeaveTheThreadOutOfSystemMode) {
-    machine.processor.privilegedMode = sandbox::supervisorMode;
+    machine.faults.privilegedMode = sandbox::supervisorMode;
     EXPECT_FALSE(platform::setKernelMode(true));
     EXPECT_EQ(readCpsr() & 0x1F, 0x13u);
     EXPECT_TRUE(platform::setKernelMode(false));
@@ -87,8 +87,8 @@ TEST_P(CleanDataCache, ReadsOneWordPerLineOfTheCacheSize) {
     dataCacheSize = GetParam().cacheSize;
     platform::setKernelMode(true);
     cleanDataCache();
-    ASSERT_EQ(machine.routineRuns.size(), 1u);
-    const sandbox::RoutineRun& run = machine.routineRuns.back();
+    ASSERT_EQ(machine.traces.routineRuns.size(), 1u);
+    const sandbox::RoutineRun& run = machine.traces.routineRuns.back();
     EXPECT_EQ(run.error, "");
     ASSERT_EQ(run.dataReads.size(), GetParam().reads + 1);  // the size word, then the lines
     EXPECT_EQ(run.dataReads.front(), armRoutines::dataCacheSizeAddress);

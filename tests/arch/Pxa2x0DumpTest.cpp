@@ -32,10 +32,10 @@ protected:
         return lines(takeText());
     }
     void gpio(std::map<std::uint32_t, std::uint32_t> values) {
-        machine.memory.attachDevice(0x40E00000, 0x1000, std::make_shared<FixedRegisters>(std::move(values)));
+        machine.bus.attach({0x40E00000, 0x1000, std::make_shared<FixedRegisters>(std::move(values))});
     }
     void lcd(std::map<std::uint32_t, std::uint32_t> values) {
-        machine.memory.attachDevice(0x44000000, 0x1000, std::make_shared<FixedRegisters>(std::move(values)));
+        machine.bus.attach({0x44000000, 0x1000, std::make_shared<FixedRegisters>(std::move(values))});
     }
     /// The line that starts with `prefix`, or empty.
     static std::string line(const std::vector<std::string>& text, const std::string& prefix) {
@@ -154,7 +154,7 @@ TEST_F(Pxa2x0Dump, DecodesTheLcdFields) {
 }
 
 TEST_F(Pxa2x0Dump, LeavesOutWhatCannotBeMapped) {
-    machine.memory.mapFails = true;
+    machine.faults.mapFails = true;
     std::vector<std::string> text = dump();
     EXPECT_EQ(text, (std::vector<std::string>{"Dump GPIO registers.\n", "can't map physical address 0x40e00000\n",
                                               "Dump LCDC registers.\n", "can't map physical address 0x44000000\n"}));
@@ -162,7 +162,7 @@ TEST_F(Pxa2x0Dump, LeavesOutWhatCannotBeMapped) {
 
 TEST_F(Pxa2x0Dump, UnmapsBothWindows) {
     dump();
-    EXPECT_EQ(machine.memory.blockCount(), 0u);
+    EXPECT_EQ(machine.addressSpace.blockCount(), 0u);
 }
 
 struct PinRow {

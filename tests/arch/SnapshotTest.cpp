@@ -5,10 +5,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "arch/ArmRoutinesCode.h"
-#include "sandbox/QemuRun.h"
-#include "sandbox/Snapshot.h"
-#include "sandbox/SnapshotShimCode.h"
+#include "sandbox/export/QemuRun.h"
+#include "sandbox/export/Snapshot.h"
+#include "sandbox/export/SnapshotShimCode.h"
+#include "sandbox/processor/ArmRoutinesCode.h"
 #include "tests/arch/StagedBoot.h"
 #include "tests/support/MemoryFileManager.h"
 
@@ -54,16 +54,16 @@ protected:
 
 TEST_P(SnapshotTest, HoldsAllOfRamAndEntersTheRealSwitch) {
     snapshot();
-    EXPECT_EQ(std::filesystem::file_size(path), 0x1000u + machine.memory.ramSize());
+    EXPECT_EQ(std::filesystem::file_size(path), 0x1000u + machine.frames.ramSize());
     std::vector<std::uint8_t> ident = readFile(0, 7);
     EXPECT_EQ(std::memcmp(ident.data(), "\x7F" "ELF\x01\x01\x01", 7), 0);
     EXPECT_EQ(word(24), info.entry);
     // One loadable segment: RAM at its physical address.
     EXPECT_EQ(word(52), 1u);
-    EXPECT_EQ(word(52 + 12), machine.memory.ramStart());
-    EXPECT_EQ(word(52 + 16), machine.memory.ramSize());
+    EXPECT_EQ(word(52 + 12), machine.frames.ramStart());
+    EXPECT_EQ(word(52 + 16), machine.frames.ramSize());
 
-    std::size_t shim = 0x1000 + (info.entry - machine.memory.ramStart());
+    std::size_t shim = 0x1000 + (info.entry - machine.frames.ramStart());
     std::uint32_t arguments = snapshotShim::shimArguments.address;
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(word(shim + arguments + 4 * i), left->args[i]);
     const platform::ArmRoutine& flatJump =
@@ -72,8 +72,8 @@ TEST_P(SnapshotTest, HoldsAllOfRamAndEntersTheRealSwitch) {
     EXPECT_EQ(readFile(shim + snapshotShim::size, flatJump.size), std::vector<std::uint8_t>(routine, routine + flatJump.size));
     // The staged pages are there as they were, and untouched RAM holds the pattern.
     std::vector<std::uint8_t> loader(16);
-    ASSERT_TRUE(machine.memory.read(left->loader(), loader.data(), 16));
-    EXPECT_EQ(readFile(0x1000 + (left->loader() - machine.memory.ramStart()), 16), loader);
+    ASSERT_TRUE(machine.frames.read(left->loader(), loader.data(), 16));
+    EXPECT_EQ(readFile(0x1000 + (left->loader() - machine.frames.ramStart()), 16), loader);
     EXPECT_EQ(readFile(0x1000 + 0x300000, 1)[0], 0xA5);
 }
 

@@ -7,7 +7,7 @@
 #include "console/Console.h"
 #include "load/ElfLoader.h"
 #include "memory/LockPagesMemoryManager.h"
-#include "sandbox/BootHarness.h"
+#include "sandbox/processor/BootHarness.h"
 #include "tests/support/MemoryFileManager.h"
 
 namespace {

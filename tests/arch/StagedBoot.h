@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sandbox/SwitchRecord.h"
+#include "sandbox/processor/SwitchRecord.h"
 #include "tests/support/SandboxTest.h"
 
 class StagedBoot : public SandboxTest {
@@ -17,7 +17,7 @@ protected:
     explicit StagedBoot(std::string_view profileKey);
 
     /// Boots with the Preferences as they are; the switch, or nothing when the boot
-    /// failed (its box is in machine.boxes).
+    /// failed (its box is in machine.traces.boxes).
     std::optional<sandbox::SwitchRecord> boot();
 
     /// The test kernel of the machine's family and the memory-disk image, by name.

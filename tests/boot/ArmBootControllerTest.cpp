@@ -66,15 +66,15 @@ TEST_F(ArmBootControllerTest, ProcessorPatternsChooseTheBackEnd) {
 
 TEST_F(ArmBootControllerTest, MissingPageLockingCallsStopTheAttempt) {
     choosePlatform(0x0C108000, 0x02C20201);
-    machine.coreLibrary.missing = true;
+    machine.faults.coreLibrary.missing = true;
     ASSERT_TRUE(controller->setup());
     EXPECT_FALSE(controller->create());
     EXPECT_NE(output().find("couldn't find LockPages/UnlockPages.\n"), std::string::npos);
-    ASSERT_EQ(machine.boxes.size(), 2u) << "one box per lookup";
-    EXPECT_EQ(utf8(machine.boxes[0].text), "Can't load coredll.dll.");
+    ASSERT_EQ(machine.traces.boxes.size(), 2u) << "one box per lookup";
+    EXPECT_EQ(utf8(machine.traces.boxes[0].text), "Can't load coredll.dll.");
 
-    machine.coreLibrary.missing = false;
-    machine.coreLibrary.missingProcedures = {u"UnlockPages"};
+    machine.faults.coreLibrary.missing = false;
+    machine.faults.coreLibrary.missingProcedures = {u"UnlockPages"};
     consolePage.text.clear();
     EXPECT_FALSE(controller->create());
     EXPECT_NE(output().find("couldn't find LockPages/UnlockPages.\n"), std::string::npos) << output();
@@ -93,7 +93,7 @@ TEST_F(ArmBootControllerTest, UnknownArchitectureCodeIsRefused) {
 TEST_F(ArmBootControllerTest, SerialConsoleWithoutAPortFallsBackToTheWindow) {
     choosePlatform(0x0C108000, 0x02C20201);
     prefs().serialConsole = 1;
-    machine.serialPort.missing = true;
+    machine.faults.serialPort.missing = true;
     ASSERT_TRUE(controller->setup());
     ASSERT_TRUE(controller->create());
     EXPECT_NE(output().find("couldn't open COM1\nuse LCD console instead.\n"), std::string::npos) << output();
@@ -133,7 +133,7 @@ TEST_F(ArmBootControllerTest, FailedAttemptsDoNotPileUpPagePools) {
         ASSERT_TRUE(controller->create());
         ASSERT_TRUE(controller->architecture->allocateMemory(0x40000));
     }
-    EXPECT_LE(machine.memory.blockCount(), 2u) << "earlier attempts' pools were kept";
+    EXPECT_LE(machine.addressSpace.blockCount(), 2u) << "earlier attempts' pools were kept";
 }
 
 }  // namespace

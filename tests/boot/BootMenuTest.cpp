@@ -26,7 +26,7 @@ TEST_F(BootMenuTest, BootCallsTheHookWithItsArgument) {
     }
     EXPECT_EQ(hookCalls, 2);
     EXPECT_EQ(hookArgument, 0x1234u);
-    EXPECT_TRUE(machine.boxes.empty());
+    EXPECT_TRUE(machine.traces.boxes.empty());
 }
 
 TEST_F(BootMenuTest, ForwardingWithoutAWindowDoesNothing) {
@@ -36,8 +36,8 @@ TEST_F(BootMenuTest, ForwardingWithoutAWindowDoesNothing) {
     menu->progressReset();
     menu->collect();
     EXPECT_EQ(menu->messageBox(u"text", u"caption", 0), 1);
-    ASSERT_EQ(machine.boxes.size(), 1u);
-    EXPECT_EQ(machine.boxes[0].owner, nullptr);
+    ASSERT_EQ(machine.traces.boxes.size(), 1u);
+    EXPECT_EQ(machine.traces.boxes[0].owner, nullptr);
 }
 
 TEST_F(BootMenuTest, ForwardingReachesTheWindow) {
@@ -50,7 +50,7 @@ TEST_F(BootMenuTest, ForwardingReachesTheWindow) {
     EXPECT_EQ(utf8(consolePage.text), "shown\n");
     EXPECT_EQ(rootWindow.labels, std::vector<std::string>{"3"});
     EXPECT_EQ(rootWindow.resets, 1);
-    EXPECT_EQ(machine.boxes[0].owner, rootWindow.handle());
+    EXPECT_EQ(machine.traces.boxes[0].owner, rootWindow.handle());
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ protected:
         current.events.clear();
         BootMenu::instance()->boot();
     }
-    const sandbox::MessageBoxRecord& lastBox() const { return machine.boxes.back(); }
+    const sandbox::MessageBoxRecord& lastBox() const { return machine.traces.boxes.back(); }
 
     /// Closes between the last open and the failure box: whether the file was closed
     /// before the report.
@@ -188,10 +188,10 @@ TEST_F(BootSequence, EveryFailingStepIsReportedOnce) {
     for (const Row& row : rows) {
         current.failAt = row.failAt;
         rootWindow.labels.clear();
-        std::size_t boxesBefore = machine.boxes.size();
+        std::size_t boxesBefore = machine.traces.boxes.size();
         int resetsBefore = rootWindow.resets;
         boot();
-        ASSERT_EQ(machine.boxes.size(), boxesBefore + 1) << row.failAt;
+        ASSERT_EQ(machine.traces.boxes.size(), boxesBefore + 1) << row.failAt;
         EXPECT_EQ(utf8(lastBox().text), row.message) << row.failAt;
         EXPECT_EQ(utf8(lastBox().caption), "BOOT FAILED");
         EXPECT_EQ(lastBox().style, 16u);
@@ -251,21 +251,21 @@ TEST_F(BootSequence, PauseQuestionAndASecondAttempt) {
     BootMenu::instance()->preferences.pauseBeforeBoot = 1;
     machine.boxAnswers = {platform::answerNo};
     boot();
-    ASSERT_EQ(machine.boxes.size(), 2u);
-    EXPECT_EQ(utf8(machine.boxes[0].text), "Push YES to boot.");
-    EXPECT_EQ(utf8(machine.boxes[0].caption), "Last chance...");
-    EXPECT_EQ(machine.boxes[0].style, 52u);
-    EXPECT_EQ(utf8(machine.boxes[1].text), "Canceled by user.\n");
+    ASSERT_EQ(machine.traces.boxes.size(), 2u);
+    EXPECT_EQ(utf8(machine.traces.boxes[0].text), "Push YES to boot.");
+    EXPECT_EQ(utf8(machine.traces.boxes[0].caption), "Last chance...");
+    EXPECT_EQ(machine.traces.boxes[0].style, 52u);
+    EXPECT_EQ(utf8(machine.traces.boxes[1].text), "Canceled by user.\n");
     EXPECT_EQ(closesAfterLastOpen(), 1);  // only the image's own close
     EXPECT_EQ(std::count_if(current.events.begin(), current.events.end(),
                             [](const std::string& e) { return e.rfind("jump", 0) == 0; }), 0);
-    EXPECT_EQ(machine.windowUpdates, 0u);
+    EXPECT_EQ(machine.traces.windowUpdates, 0u);
 
     rootWindow.labels.clear();
     machine.boxAnswers = {platform::answerYes};
     boot();
     EXPECT_EQ(rootWindow.labels.front(), "0");
-    EXPECT_EQ(machine.windowUpdates, 1u);
+    EXPECT_EQ(machine.traces.windowUpdates, 1u);
     EXPECT_EQ(utf8(lastBox().text), "Can't jump to the kernel.\n");
     EXPECT_EQ(rootWindow.resets, 2);
 

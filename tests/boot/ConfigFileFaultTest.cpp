@@ -33,8 +33,8 @@ protected:
     /// Ends the process as a crash would (its handles go with it) and starts anew;
     /// returns the record the new start loaded.
     std::string restart() {
-        machine.fileCallsLeft.reset();
-        machine.storageSpace.reset();
+        machine.faults.fileCallsLeft.reset();
+        machine.faults.storageSpace.reset();
         machine.handles.clear();
         BootMenu::destroyInstance();
         return recordBytes(BootMenu::instance()->preferences);
@@ -72,10 +72,10 @@ TEST_F(ConfigFileFault, SaveStoppedAfterAnyFileCallLeavesAWholeRecord) {
             ASSERT_LT(calls, 100u) << c.what;
             std::string old = start(c.previous);
             std::string wanted = recordBytes(BootMenu::instance()->preferences);
-            machine.storageSpace = c.space;
-            machine.fileCallsLeft = calls;
+            machine.faults.storageSpace = c.space;
+            machine.faults.fileCallsLeft = calls;
             bool saved = BootMenu::instance()->savePreferences();
-            bool finished = *machine.fileCallsLeft > 0;
+            bool finished = *machine.faults.fileCallsLeft > 0;
 
             std::string record = onCard("tembrel.cnf");
             std::string next = restart();
@@ -101,7 +101,7 @@ TEST_F(ConfigFileFault, SaveOnACardThatFillsUpAtAnyByteCountKeepsTheOldRecordOrW
     for (std::uint64_t space = 0; space <= Preferences::recordBytes + 1; ++space) {
         std::string old = start(previous);
         std::string wanted = recordBytes(BootMenu::instance()->preferences);
-        machine.storageSpace = space;
+        machine.faults.storageSpace = space;
         bool saved = BootMenu::instance()->savePreferences();
 
         SCOPED_TRACE("room for " + std::to_string(space) + " bytes");

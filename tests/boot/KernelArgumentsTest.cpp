@@ -87,7 +87,7 @@ TEST_F(KernelArguments, FixedPartAndOptions) {
         EXPECT_EQ(build(c.settings), c.want) << c.what;
         EXPECT_EQ(count, static_cast<std::int32_t>(c.want.size())) << c.what;
     }
-    EXPECT_TRUE(machine.boxes.empty());
+    EXPECT_TRUE(machine.traces.boxes.empty());
 }
 
 TEST_F(KernelArguments, SixteenSlotsAtMost) {
@@ -98,11 +98,11 @@ TEST_F(KernelArguments, SixteenSlotsAtMost) {
     EXPECT_EQ(count, 16);
     EXPECT_EQ(args[3], "a");
     EXPECT_EQ(args[15], "m");
-    ASSERT_EQ(machine.boxes.size(), 1u);
-    EXPECT_EQ(utf8(machine.boxes[0].text), "Too many extra kernel options.");
-    EXPECT_EQ(utf8(machine.boxes[0].caption), "WARNING");
-    EXPECT_EQ(machine.boxes[0].style, 48u);
-    EXPECT_EQ(machine.windowUpdates, 1u);
+    ASSERT_EQ(machine.traces.boxes.size(), 1u);
+    EXPECT_EQ(utf8(machine.traces.boxes[0].text), "Too many extra kernel options.");
+    EXPECT_EQ(utf8(machine.traces.boxes[0].caption), "WARNING");
+    EXPECT_EQ(machine.traces.boxes[0].style, 48u);
+    EXPECT_EQ(machine.traces.windowUpdates, 1u);
 }
 
 TEST_F(KernelArguments, TokenThatDoesNotFitIsDroppedWholeAndEndsTheOptions) {
@@ -111,8 +111,8 @@ TEST_F(KernelArguments, TokenThatDoesNotFitIsDroppedWholeAndEndsTheOptions) {
     // korvel.gz (10 bytes) and first (6) leave 20 bytes: the long token needs 41.
     Args args = build(s, 64 + 10 + 6 + 20);
     EXPECT_EQ(args, (Args{"korvel.gz", "first"}));
-    ASSERT_EQ(machine.boxes.size(), 1u);
-    EXPECT_EQ(utf8(machine.boxes[0].text), "Too many extra kernel options.");
+    ASSERT_EQ(machine.traces.boxes.size(), 1u);
+    EXPECT_EQ(utf8(machine.traces.boxes[0].text), "Too many extra kernel options.");
 }
 
 TEST_F(KernelArguments, TokenEndingExactlyAtTheCapacityFits) {
@@ -120,19 +120,19 @@ TEST_F(KernelArguments, TokenEndingExactlyAtTheCapacityFits) {
     s.options = u"abcd";
     Args args = build(s, 64 + 10 + 5);
     EXPECT_EQ(args, (Args{"korvel.gz", "abcd"}));
-    EXPECT_TRUE(machine.boxes.empty());
+    EXPECT_TRUE(machine.traces.boxes.empty());
 }
 
 TEST_F(KernelArguments, NoMemoryForTheOptionsKeepsTheFixedPart) {
     Settings s;
     s.flags[0] = 1;
     s.options = u"-x";
-    machine.heapExhausted = true;
+    machine.faults.heapExhausted = true;
     Args args = build(s);
     EXPECT_EQ(args, (Args{"korvel.gz", "h"}));
-    ASSERT_EQ(machine.boxes.size(), 1u);
-    EXPECT_EQ(utf8(machine.boxes[0].text), "Can't allocate memory for extra kernel options.");
-    EXPECT_EQ(machine.boxes[0].style, 48u);
+    ASSERT_EQ(machine.traces.boxes.size(), 1u);
+    EXPECT_EQ(utf8(machine.traces.boxes[0].text), "Can't allocate memory for extra kernel options.");
+    EXPECT_EQ(machine.traces.boxes[0].style, 48u);
 }
 
 TEST_F(KernelArguments, TooSmallForAnythingWritesNothing) {

@@ -8,7 +8,7 @@
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
 #include "platform/ui.h"
-#include "sandbox/BootHarness.h"
+#include "sandbox/processor/BootHarness.h"
 #include "tests/support/SandboxTest.h"
 
 namespace {
@@ -38,7 +38,7 @@ protected:
 TEST_F(TwoAttempts, BuildLineTwiceBannerOnceAndTheSecondReachesTheKernel) {
     machine.boxAnswers = {platform::answerNo};
     EXPECT_FALSE(sandbox::runUntilSwitch([] { BootMenu::instance()->boot(); }));
-    EXPECT_EQ(utf8(machine.boxes.back().text), "Canceled by user.\n");
+    EXPECT_EQ(utf8(machine.traces.boxes.back().text), "Canceled by user.\n");
 
     machine.boxAnswers = {platform::answerYes};
     std::optional<sandbox::SwitchRecord> left = sandbox::runUntilSwitch([] { BootMenu::instance()->boot(); });

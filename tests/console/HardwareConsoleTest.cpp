@@ -4,7 +4,8 @@
 #include "boot/BootMenu.h"
 #include "console/HardwareConsole.h"
 #include "console/Pxa2x0HardwareConsole.h"
-#include "sandbox/SerialPortModels.h"
+#include "sandbox/devices/Pxa2x0UartModel.h"
+#include "sandbox/devices/Sa11x0UartModel.h"
 #include "tests/support/PagePoolTest.h"
 
 namespace {
@@ -30,14 +31,14 @@ TEST_F(Sa11x0Console, BannerThenEveryMessageWithCarriageReturns) {
 }
 
 TEST_F(Sa11x0Console, WithoutCom1ItDoesNotOpen) {
-    machine.serialPort.missing = true;
+    machine.faults.serialPort.missing = true;
     HardwareConsole* console = HardwareConsole::instance(&memoryManager, BootController::sa11x0);
     EXPECT_FALSE(console->open());
     EXPECT_EQ(takeText(), "couldn't open COM1\n");
 }
 
 TEST_F(Sa11x0Console, FailedMappingDoesNotOpen) {
-    machine.memory.mapFails = true;
+    machine.faults.mapFails = true;
     HardwareConsole* console = HardwareConsole::instance(&memoryManager, BootController::sa11x0);
     EXPECT_FALSE(console->open());
     EXPECT_NE(takeText().find("can't map physical address 0x80050000\n"), std::string::npos);
@@ -55,11 +56,11 @@ TEST_F(Sa11x0Console, DestroyedAfterTheMemoryManagerLeavesItAlone) {
 
 TEST_F(Sa11x0Console, ReopeningReleasesTheEarlierMapping) {
     HardwareConsole* console = HardwareConsole::instance(&memoryManager, BootController::sa11x0);
-    std::size_t blocks = machine.memory.blockCount();
+    std::size_t blocks = machine.addressSpace.blockCount();
     ASSERT_TRUE(console->open());
     ASSERT_TRUE(console->open());
     ASSERT_TRUE(console->open());
-    EXPECT_EQ(machine.memory.blockCount(), blocks + 1);
+    EXPECT_EQ(machine.addressSpace.blockCount(), blocks + 1);
 }
 
 TEST(HardwareConsoleChoice, OtherProcessorsHaveNone) {
@@ -106,7 +107,7 @@ TEST_F(Pxa2x0Console, RoutesTheFfuartPinsKeepingTheOthers) {
 }
 
 TEST_F(Pxa2x0Console, UnmappableGpioLeavesItClosed) {
-    machine.memory.mapFails = true;
+    machine.faults.mapFails = true;
     HardwareConsole* console = HardwareConsole::instance(&memoryManager, BootController::pxa270);
     EXPECT_FALSE(console->open());
     console->print(u"dropped\n");

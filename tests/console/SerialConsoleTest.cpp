@@ -36,17 +36,17 @@ TEST_F(SerialConsoleTest, PortOpensAtTheChosenSpeedWithOneBanner) {
 TEST_F(SerialConsoleTest, FailedOpenLeavesNoHandleAndTriesAgainLater) {
     struct Fault {
         const char* what;
-        bool sandbox::SerialPortState::*flag;
+        bool sandbox::SerialPortFaults::*flag;
     };
-    const Fault faults[] = {{"missing", &sandbox::SerialPortState::missing},
-                            {"settings unreadable", &sandbox::SerialPortState::settingsUnreadable},
-                            {"settings refused", &sandbox::SerialPortState::settingsRefused}};
+    const Fault faults[] = {{"missing", &sandbox::SerialPortFaults::missing},
+                            {"settings unreadable", &sandbox::SerialPortFaults::settingsUnreadable},
+                            {"settings refused", &sandbox::SerialPortFaults::settingsRefused}};
     for (const Fault& fault : faults) {
-        machine.serialPort.*fault.flag = true;
+        machine.faults.serialPort.*fault.flag = true;
         EXPECT_EQ(SerialConsole::openPort(), platform::invalidHandle) << fault.what;
         EXPECT_TRUE(machine.handles.empty()) << fault.what << ": a half-opened handle stayed open";
         EXPECT_TRUE(machine.serialLine.transcript().empty()) << fault.what;
-        machine.serialPort.*fault.flag = false;
+        machine.faults.serialPort.*fault.flag = false;
     }
     EXPECT_NE(SerialConsole::openPort(), platform::invalidHandle);
     EXPECT_EQ(machine.serialLine.transcript(), banner);
@@ -59,7 +59,7 @@ TEST_F(SerialConsoleTest, OpenReportsThePortSettingsOnTheWindow) {
     EXPECT_EQ(utf8(consolePage.text), "BaudRate 19200, ByteSize 0x8, Parity 0, StopBits 0\n");
     EXPECT_EQ(machine.serialLine.transcript(), banner);
 
-    machine.serialPort.missing = true;
+    machine.faults.serialPort.missing = true;
     SerialConsole::forgetPort();
     LineConsole unplugged;
     consolePage.text.clear();

@@ -355,20 +355,20 @@ TEST_F(HttpFileManagerTest, HeapExhaustedForTheReceiveBuffer) {
     connect(server.port());
     ASSERT_TRUE(manager.open(u"/korvel.gz", 3));
     clearOutput();
-    machine.heapExhausted = true;
+    machine.faults.heapExhausted = true;
     EXPECT_EQ(manager.size(), 0u);
     EXPECT_EQ(output(), "can't allocate receive buffer.\n");
 }
 
 TEST_F(HttpFileManagerTest, SocketsUsedUp) {
     ScriptedHttpServer server(serving("abc"));
-    machine.network.socketsExhausted = true;
+    machine.faults.network.socketsExhausted = true;
     EXPECT_FALSE(manager.setRoot(rootFor(server.port()).c_str()));
     EXPECT_EQ(output(), "can't open socket. cause=10024\n");
-    machine.network.socketsExhausted = false;
+    machine.faults.network.socketsExhausted = false;
     connect(server.port());
     ASSERT_TRUE(manager.open(u"/korvel.gz", 3));
-    machine.network.socketsExhausted = true;
+    machine.faults.network.socketsExhausted = true;
     clearOutput();
     EXPECT_EQ(manager.size(), 0u);
     EXPECT_EQ(output(), "can't open socket.\n");

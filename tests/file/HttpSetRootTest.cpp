@@ -85,7 +85,7 @@ TEST_P(HttpStartupTest, ChoosesTheStartupByPlatformVersion) {
     const StartupCase& c = GetParam();
     machine.version.majorVersion = c.major;
     machine.version.minorVersion = c.minor;
-    machine.network.libraryVersion = c.libraryVersion;
+    machine.faults.network.libraryVersion = c.libraryVersion;
     ScriptedHttpServer server(nothing());
     HttpFileManager fresh(&console);
     clearOutput();

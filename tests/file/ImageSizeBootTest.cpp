@@ -77,14 +77,14 @@ protected:
     std::string boot(const std::string& image) {
         writeCardFile("miniroot.fs.gz", image);
         writeCardFile("korvel", "\x7f" "ELF plain kernel");
-        machine.serialPort.missing = true;  // the serial port stays open for good; only files count here
+        machine.faults.serialPort.missing = true;  // the serial port stays open for good; only files count here
         ImageController* controller =
             static_cast<ImageController*>(BootController::install(std::make_unique<ImageController>()));
         runBootSequence();
         requested = static_cast<StandInArchitecture*>(controller->architecture)->requested;
-        EXPECT_EQ(machine.boxes.size(), 1u);
+        EXPECT_EQ(machine.traces.boxes.size(), 1u);
         EXPECT_TRUE(machine.handles.empty()) << "a file was left open";
-        return machine.boxes.empty() ? "" : utf8(machine.boxes.back().text);
+        return machine.traces.boxes.empty() ? "" : utf8(machine.traces.boxes.back().text);
     }
 
     std::uint32_t requested = 0;

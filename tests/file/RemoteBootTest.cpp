@@ -9,9 +9,9 @@
 
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
-#include "sandbox/BlockDevice.h"
-#include "sandbox/BootHarness.h"
-#include "sandbox/MachineExecution.h"
+#include "sandbox/devices/BlockDevice.h"
+#include "sandbox/processor/BootHarness.h"
+#include "sandbox/processor/MachineExecution.h"
 #include "tests/file/DiskImages.h"
 #include "tests/file/HttpServers.h"
 #include "tests/support/SandboxTest.h"
@@ -109,9 +109,9 @@ TEST_P(RemoteBoot, AnImageTheServerLacksStopsTheBoot) {
     std::unique_ptr<ServerProcess> server = startNginxServer(served.path(), served.path());
     ASSERT_NE(server, nullptr);
     EXPECT_FALSE(attempt(httpRoot(*server).c_str(), u"/korvel.gz")) << utf8(consolePage.text);
-    ASSERT_EQ(machine.boxes.size(), 1u);
-    EXPECT_EQ(utf8(machine.boxes[0].caption), "BOOT FAILED");
-    EXPECT_EQ(utf8(machine.boxes[0].text), "Can't open file system image.\n");
+    ASSERT_EQ(machine.traces.boxes.size(), 1u);
+    EXPECT_EQ(utf8(machine.traces.boxes[0].caption), "BOOT FAILED");
+    EXPECT_EQ(utf8(machine.traces.boxes[0].text), "Can't open file system image.\n");
     EXPECT_NE(utf8(consolePage.text).find("server replied \"HTTP/1.1 404 Not Found\".\n"), std::string::npos)
         << utf8(consolePage.text);
 }

@@ -13,7 +13,7 @@
 #include "file/UfsFile.h"
 #include "file/UfsFileManager.h"
 #include "file/Winblk.h"
-#include "sandbox/BlockDevice.h"
+#include "sandbox/devices/BlockDevice.h"
 #include "tests/file/SameBytes.h"
 #include "tests/file/UfsCard.h"
 #include "tests/support/SandboxTest.h"
@@ -49,7 +49,7 @@ protected:
 
     const std::string& host(const std::string& path) const { return card.files.at(path); }
 
-    std::string log() const { return utf8(machine.debugLog); }
+    std::string log() const { return utf8(machine.traces.debugLog); }
 
     const UfsCard& card;
     sandbox::DiskSettings* disk;
@@ -100,7 +100,7 @@ TEST_F(UfsSource, ReadsAtAndPastTheEnd) {
 TEST_F(UfsSource, ShortLastBlockIsReadAsWholeFragments) {
     mounted();
     ASSERT_TRUE(manager.open(u"/tail/1000", 3));
-    machine.debugLog.clear();
+    machine.traces.debugLog.clear();
     EXPECT_EQ(read(1000, 0), host("/tail/1000"));
     EXPECT_TRUE(std::regex_match(log(), std::regex("rawread\\(0x[0-9a-f]+, 2\\)=0\n"))) << log();
 }
@@ -220,7 +220,7 @@ TEST_F(UfsSource, TheRootNamesTheDiskUnit) {
     } cases[] = {{u"2:/", "DSK2:", true}, {u"/", "DSK1:", true},   {u"0:/", "DSK1:", true},
                  {u"9:", "DSK9:", false}, {u"12:/", "DSK1:", true}, {u"7", "DSK1:", true}};
     for (const Case& c : cases) {
-        machine.debugLog.clear();
+        machine.traces.debugLog.clear();
         EXPECT_EQ(manager.setRoot(c.root), c.opens) << utf8(c.root);
         EXPECT_THAT(log(), HasSubstr(std::string("block device name is '") + c.device + "'")) << utf8(c.root);
         if (!c.opens) {

@@ -8,10 +8,10 @@
 #include "file/IoResult.h"
 #include "file/UfsFile.h"
 #include "file/Winblk.h"
-#include "sandbox/BlockDevice.h"
+#include "sandbox/devices/BlockDevice.h"
 #include "tests/file/DiskImages.h"
-#include "tests/file/UfsBuilder.h"
 #include "tests/file/SameBytes.h"
+#include "tests/file/UfsBuilder.h"
 #include "tests/support/SandboxTest.h"
 
 using ::testing::HasSubstr;
@@ -66,7 +66,7 @@ protected:
         return disk->readRequests - before;
     }
 
-    std::string log() const { return utf8(machine.debugLog); }
+    std::string log() const { return utf8(machine.traces.debugLog); }
 
     UfsBuilder builder;
     sandbox::DiskSettings* disk = nullptr;
@@ -267,9 +267,9 @@ TEST_F(UfsReader, DeviceAndHeapFailuresEndTheOpen) {
     disk->readStatus[16] = 30;
     EXPECT_EQ(open("/file"), io::ioError);
     disk->readStatus.clear();
-    machine.heapExhausted = true;
+    machine.faults.heapExhausted = true;
     EXPECT_EQ(open("/file"), io::outOfMemory);
-    machine.heapExhausted = false;
+    machine.faults.heapExhausted = false;
     EXPECT_EQ(open("/file"), io::ok);
 }
 

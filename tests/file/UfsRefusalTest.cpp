@@ -7,7 +7,7 @@
 
 #include "console/Console.h"
 #include "file/UfsFileManager.h"
-#include "sandbox/BlockDevice.h"
+#include "sandbox/devices/BlockDevice.h"
 #include "tests/file/DiskImages.h"
 #include "tests/support/SandboxTest.h"
 #include "tests/support/TempFolder.h"

@@ -8,7 +8,7 @@
 #include "file/IoResult.h"
 #include "file/Winblk.h"
 #include "platform/files.h"
-#include "sandbox/BlockDevice.h"
+#include "sandbox/devices/BlockDevice.h"
 #include "tests/file/DiskImages.h"
 #include "tests/support/SandboxTest.h"
 
@@ -58,7 +58,7 @@ void writeLabel(std::vector<std::uint8_t>& disk, std::uint32_t sector, std::uint
 
 class Winblk : public SandboxTest {
 protected:
-    std::string log() const { return utf8(machine.debugLog); }
+    std::string log() const { return utf8(machine.traces.debugLog); }
 
     /// A real card: the MBR made by sfdisk with `entries`, partitions filled with a pattern.
     sandbox::DiskSettings& attachCard(const std::vector<MbrEntry>& entries, bool labelled = false) {
@@ -144,7 +144,7 @@ TEST_F(Winblk, EveryStepIsReportedOnTheDebugOutput) {
 TEST_F(Winblk, StrategyReadsAPartialSectorThroughTheSectorBuffer) {
     attachCard({{1, 600, 400, 0xA5}});
     ASSERT_EQ(winblkOpen(file, "DSK", 1, 0), io::ok);
-    machine.debugLog.clear();
+    machine.traces.debugLog.clear();
     std::string buffer(1100, '\x5A');
     std::uint32_t done = 0;
     ASSERT_EQ(winblkStrategy(file.deviceData.get(), deviceRead, 1, 1000, buffer.data(), &done), io::ok);
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
               "rawread(0x40, 1)=27\nDeviceIoControl(READ): status=27\n"},
         Fault{"ReadRequestFails", [](auto& s) { s.readError = platform::errorNotReady; }, io::ioError,
               "rawread(0x0, 1)DeviceIoControl() failed.error=21\n"},
-        Fault{"HeapExhausted", [](auto&) { sandbox::machine().heapExhausted = true; }, io::outOfMemory, ""}),
+        Fault{"HeapExhausted", [](auto&) { sandbox::machine().faults.heapExhausted = true; }, io::outOfMemory, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Winblk, MissingDevice) {

@@ -188,7 +188,7 @@ TEST_F(ElfKernelTest, StrippedKernelBootsWithoutABlock) {
     for (std::uint32_t safety : {0u, 1u}) {
         SCOPED_TRACE(safety);
         BootMenu::instance()->preferences.safetyMessage = safety;
-        machine.boxes.clear();
+        machine.traces.boxes.clear();
         makeManager();
         open("stripped");
         ASSERT_EQ(listing.section(".symtab"), nullptr);
@@ -197,9 +197,9 @@ TEST_F(ElfKernelTest, StrippedKernelBootsWithoutABlock) {
         expectSegmentsStaged(chain);
         std::string text = takeText();
         EXPECT_EQ(text.find("ksyms"), std::string::npos);
-        ASSERT_EQ(machine.boxes.size(), safety);
+        ASSERT_EQ(machine.traces.boxes.size(), safety);
         if (safety != 0) {
-            EXPECT_EQ(machine.boxes[0].caption, u"Information");
+            EXPECT_EQ(machine.traces.boxes[0].caption, u"Information");
         }
     }
 }

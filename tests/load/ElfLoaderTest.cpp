@@ -146,11 +146,11 @@ TEST_F(ElfLoaderTest, KernelWithoutBothTablesGetsNoBlock) {
                                           .build();
     BootMenu::instance()->preferences.safetyMessage = 1;
     ASSERT_TRUE(prepare(bytes));
-    ASSERT_EQ(machine.boxes.size(), 1u);
-    EXPECT_EQ(machine.boxes[0].text, u"No symbol and/or string table in binary.\n(not fatal)");
-    EXPECT_EQ(machine.boxes[0].caption, u"Information");
-    EXPECT_EQ(machine.boxes[0].style, platform::boxIconInformation);
-    EXPECT_EQ(machine.windowUpdates, 1u);
+    ASSERT_EQ(machine.traces.boxes.size(), 1u);
+    EXPECT_EQ(machine.traces.boxes[0].text, u"No symbol and/or string table in binary.\n(not fatal)");
+    EXPECT_EQ(machine.traces.boxes[0].caption, u"Information");
+    EXPECT_EQ(machine.traces.boxes[0].style, platform::boxIconInformation);
+    EXPECT_EQ(machine.traces.windowUpdates, 1u);
     ASSERT_TRUE(loader.load());
     EXPECT_EQ(takeText().find("ksyms"), std::string::npos);
 }
@@ -158,15 +158,15 @@ TEST_F(ElfLoaderTest, KernelWithoutBothTablesGetsNoBlock) {
 TEST_F(ElfLoaderTest, NoRoomForTheBlockHeaderIsAWarningAndTheBootGoesOn) {
     file.bytes = symbolKernel().build();
     ASSERT_TRUE(loader.setFile(fileManager));
-    machine.heapExhausted = true;
+    machine.faults.heapExhausted = true;
     std::uint32_t bytes = loader.memorySize();
-    machine.heapExhausted = false;
+    machine.faults.heapExhausted = false;
     EXPECT_EQ(bytes, 0x1000u + 4080 * 2);
-    ASSERT_EQ(machine.boxes.size(), 1u);
-    EXPECT_EQ(machine.boxes[0].text, u"Can't determine symbol block size.");
-    EXPECT_EQ(machine.boxes[0].caption, u"WARNING");
-    EXPECT_EQ(machine.boxes[0].style, platform::boxIconExclamation);
-    EXPECT_EQ(machine.windowUpdates, 1u);
+    ASSERT_EQ(machine.traces.boxes.size(), 1u);
+    EXPECT_EQ(machine.traces.boxes[0].text, u"Can't determine symbol block size.");
+    EXPECT_EQ(machine.traces.boxes[0].caption, u"WARNING");
+    EXPECT_EQ(machine.traces.boxes[0].style, platform::boxIconExclamation);
+    EXPECT_EQ(machine.traces.windowUpdates, 1u);
     ASSERT_TRUE(allocateFor(bytes));
     EXPECT_TRUE(loader.load());
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sandbox/ChainWalk.h"
+#include "sandbox/processor/ChainWalk.h"
 #include "tests/support/MemoryFileManager.h"
 #include "tests/support/PagePoolTest.h"
 
@@ -16,7 +16,7 @@ using sandbox::walkChain;
 
 class LoadTest : public PagePoolTest {
 protected:
-    ChainWalk walk(std::uint32_t start) { return walkChain(machine.memory, start); }
+    ChainWalk walk(std::uint32_t start) { return walkChain(machine.frames, start); }
 
     MemoryFileManager file{&console};
     FileManager* fileManager = &file;

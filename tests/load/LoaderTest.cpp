@@ -63,7 +63,7 @@ TEST_F(LoaderTest, WorkedExampleThroughThePhysicalView) {
 
     // T1, the slot after T0, stays prepared: all zeros and linked from nowhere.
     PageTag t1{};
-    ASSERT_TRUE(machine.memory.read(t0 + 16, &t1, sizeof t1));
+    ASSERT_TRUE(machine.frames.read(t0 + 16, &t1, sizeof t1));
     EXPECT_EQ(t1.next | t1.src | t1.dst | t1.len, 0u);
 }
 

@@ -68,7 +68,7 @@ TEST_F(LockPagesTest, LockFailureMeansNotFoundAndUnlockFailureIsOnlyReported) {
 }
 
 TEST_F(LockPagesTest, LockFailingForPageZeroMapsNothing) {
-    machine.coreLibrary.lockFailsAtPage = 0;
+    machine.faults.coreLibrary.lockFailsAtPage = 0;
     takeText();
     ASSERT_TRUE(memoryManager->allocatePages(0x10000));
     EXPECT_EQ(takeText(), "address translation table 16 pages. (0x80 bytes)\n"
@@ -85,7 +85,7 @@ TEST_F(LockPagesTest, EveryPageIsUnlockedAgainAndShiftedFramesStillGiveTheTruePa
     void* page = nullptr;
     std::uint32_t physical = 0;
     ASSERT_TRUE(memoryManager->takeNextPage(page, physical));
-    EXPECT_EQ(physical, machine.memory.committedPage(page)->physical);
+    EXPECT_EQ(physical, machine.addressSpace.committedPage(page)->physical);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(MemoryManagerPoolTest, TableHoldsTheFramesThePlatformGaveInBlockOrder) {
     std::set<std::uint32_t> distinct;
     bool contiguous = true;
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        EXPECT_EQ(pages[i].physical, machine.memory.committedPage(pages[i].address)->physical);
+        EXPECT_EQ(pages[i].physical, machine.addressSpace.committedPage(pages[i].address)->physical);
         if (i > 0) {
             EXPECT_EQ(static_cast<std::uint8_t*>(pages[i].address), static_cast<std::uint8_t*>(pages[i - 1].address) + 4096);
             contiguous = contiguous && pages[i].physical == pages[i - 1].physical + 4096;
@@ -60,7 +60,7 @@ TEST_F(MemoryManagerPoolTest, TableHoldsTheFramesThePlatformGaveInBlockOrder) {
 TEST_F(MemoryManagerPoolTest, OneByteTakesAGranuleButEntersOnePage) {
     ASSERT_TRUE(memoryManager->allocatePages(1));
     EXPECT_EQ(takeText(), "address translation table 1 pages. (0x8 bytes)\nallocated 1 page. mapped 1 page.\n");
-    EXPECT_EQ(machine.memory.committedFrames().size(), 16u);
+    EXPECT_EQ(machine.frames.committedFrames().size(), 16u);
     Page p{};
     EXPECT_TRUE(memoryManager->takeNextPage(p.address, p.physical));
     EXPECT_FALSE(memoryManager->takeNextPage(p.address, p.physical));
@@ -76,7 +76,7 @@ TEST_F(MemoryManagerPoolTest, NothingToAllocate) {
 }
 
 TEST_F(MemoryManagerPoolTest, PageFiveNotFound) {
-    machine.coreLibrary.lockFailsAtPage = 5;
+    machine.faults.coreLibrary.lockFailsAtPage = 5;
     ASSERT_TRUE(memoryManager->allocatePages(0x10000));
     EXPECT_EQ(takeText(), "address translation table 16 pages. (0x80 bytes)\n"
                           "page#5 not found\n"
@@ -88,7 +88,7 @@ TEST_F(MemoryManagerPoolTest, PageFiveNotFound) {
 }
 
 TEST_F(MemoryManagerPoolTest, BackPagesComeFromTheEndAndAreNeverHandedOutFromTheFront) {
-    machine.coreLibrary.lockFailsAtPage = 3;
+    machine.faults.coreLibrary.lockFailsAtPage = 3;
     ASSERT_TRUE(memoryManager->allocatePages(0x10000));
     Page first{}, back[3]{};
     for (Page& p : back) ASSERT_TRUE(memoryManager->takeLastPage(p.address, p.physical));
@@ -103,7 +103,7 @@ TEST_F(MemoryManagerPoolTest, BackPagesComeFromTheEndAndAreNeverHandedOutFromThe
 
 TEST_F(MemoryManagerPoolTest, TaggedPageClearsOnlyItsSlot) {
     ASSERT_TRUE(memoryManager->allocatePages(0x10000));
-    for (const sandbox::CommittedFrame& frame : machine.memory.committedFrames()) std::memset(frame.bytes, 0xCC, 4096);
+    for (const sandbox::CommittedFrame& frame : machine.frames.committedFrames()) std::memset(frame.bytes, 0xCC, 4096);
     void* payload = nullptr;
     PageTag* tag = nullptr;
     std::uint32_t payloadPhysical = 0, tagPhysical = 0;
@@ -114,16 +114,16 @@ TEST_F(MemoryManagerPoolTest, TaggedPageClearsOnlyItsSlot) {
     EXPECT_EQ(bytes[4095], 0xCC);
     EXPECT_EQ(payload, bytes + 16);
     EXPECT_EQ(payloadPhysical, tagPhysical + 16);
-    EXPECT_EQ(tagPhysical, machine.memory.committedPage(tag)->physical);
+    EXPECT_EQ(tagPhysical, machine.addressSpace.committedPage(tag)->physical);
 }
 
 TEST_F(MemoryManagerPoolTest, FailuresToObtainTheTableOrTheBlock) {
-    machine.heapExhausted = true;
+    machine.faults.heapExhausted = true;
     EXPECT_FALSE(memoryManager->allocatePages(0x10000));
     EXPECT_EQ(takeText(), "can't allocate memory for translation table.\n");
-    machine.heapExhausted = false;
+    machine.faults.heapExhausted = false;
 
-    machine.memory.commitFails = true;
+    machine.faults.commitFails = true;
     EXPECT_FALSE(memoryManager->allocatePages(0x10000));
     EXPECT_EQ(takeText(), "address translation table 16 pages. (0x80 bytes)\ncan't allocate memory\n");
     Page p{};
@@ -133,11 +133,11 @@ TEST_F(MemoryManagerPoolTest, FailuresToObtainTheTableOrTheBlock) {
 TEST_F(MemoryManagerPoolTest, BlockIsReleasedByANewAllocationAndByTheDestructor) {
     ASSERT_TRUE(memoryManager->allocatePages(0x10000));
     ASSERT_TRUE(memoryManager->allocatePages(0x20000));
-    EXPECT_EQ(machine.memory.blockCount(), 1u);
-    EXPECT_EQ(machine.memory.committedFrames().size(), 32u);
+    EXPECT_EQ(machine.addressSpace.blockCount(), 1u);
+    EXPECT_EQ(machine.frames.committedFrames().size(), 32u);
     delete memoryManager;
     memoryManager = nullptr;
-    EXPECT_EQ(machine.memory.blockCount(), 0u);
+    EXPECT_EQ(machine.addressSpace.blockCount(), 0u);
 }
 
 TEST_F(MemoryManagerPoolTest, BanksArePrintedInTheOrderAddedAndTheTableHoldsSixteen) {

@@ -19,24 +19,24 @@ public:
 };
 
 TEST_F(PhysicalWindowTest, EightBytesAcrossAPageBoundaryMapTwoPages) {
-    ASSERT_TRUE(machine.memory.write(0xA0000FFC, "\x01\x00\x00\x00\x02\x00\x00\x00", 8));
+    ASSERT_TRUE(machine.frames.write(0xA0000FFC, "\x01\x00\x00\x00\x02\x00\x00\x00", 8));
     auto* at = static_cast<std::uint8_t*>(memoryManager->mapPhysical(0xA0000FFC, 8, platform::pageReadWrite));
     ASSERT_NE(at, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(at) & 0xFFF, 0xFFCu);
     EXPECT_EQ(platform::readRegister32(at), 1u);
     EXPECT_EQ(platform::readRegister32(at + 4), 2u);
-    EXPECT_EQ(machine.memory.blockCount(), 1u);
+    EXPECT_EQ(machine.addressSpace.blockCount(), 1u);
     memoryManager->unmap(at);
-    EXPECT_EQ(machine.memory.blockCount(), 0u);
+    EXPECT_EQ(machine.addressSpace.blockCount(), 0u);
     EXPECT_EQ(takeText(), "");
 }
 
 TEST_F(PhysicalWindowTest, FailedMappingsReportTheAddressAndKeepNothingReserved) {
-    machine.memory.mapFails = true;
+    machine.faults.mapFails = true;
     EXPECT_EQ(memoryManager->mapPhysical(0x40E00000, 0x1000, platform::pageReadWrite), nullptr);
     EXPECT_EQ(takeText(), "can't map physical address 0x40e00000\n");
-    EXPECT_EQ(machine.memory.blockCount(), 0u);
-    machine.memory.mapFails = false;
+    EXPECT_EQ(machine.addressSpace.blockCount(), 0u);
+    machine.faults.mapFails = false;
     // A range that would run past 4 GiB is not wrapped into a small one.
     EXPECT_EQ(memoryManager->mapPhysical(0xFFFFFFF0, 0x20, platform::pageReadWrite), nullptr);
     EXPECT_EQ(takeText(), "can't map physical address 0xfffffff0\n");
@@ -50,19 +50,19 @@ TEST_F(PhysicalWindowTest, UnmapOfAnUnknownPointerSaysSo) {
 }
 
 TEST_F(PhysicalWindowTest, ReadPhysicalWordFromRamAndFromADevice) {
-    ASSERT_TRUE(machine.memory.write(0xA0200010, "\x78\x56\x34\x12", 4));
+    ASSERT_TRUE(machine.frames.write(0xA0200010, "\x78\x56\x34\x12", 4));
     EXPECT_EQ(memoryManager->readPhysicalWord(0xA0200010), 0x12345678u);
-    machine.memory.attachDevice(0x44000000, 0x1000, std::make_shared<CountingDevice>());
+    machine.bus.attach({0x44000000, 0x1000, std::make_shared<CountingDevice>()});
     EXPECT_EQ(memoryManager->readPhysicalWord(0x44000200), 0x1200u);
-    EXPECT_EQ(machine.memory.blockCount(), 0u);
+    EXPECT_EQ(machine.addressSpace.blockCount(), 0u);
     EXPECT_EQ(takeText(), "");
 }
 
 TEST_F(PhysicalWindowTest, ReadPhysicalWordOnAFailedMappingGivesAllOnes) {
-    machine.memory.mapFails = true;
+    machine.faults.mapFails = true;
     EXPECT_EQ(memoryManager->readPhysicalWord(0xA0200010), 0xFFFFFFFFu);
     EXPECT_EQ(takeText(), "can't map physical address 0xa0200010\n");
-    EXPECT_EQ(machine.memory.blockCount(), 0u);
+    EXPECT_EQ(machine.addressSpace.blockCount(), 0u);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "memory/SecondStageLoader.h"
-#include "sandbox/ArmExecutor.h"
+#include "sandbox/processor/ArmExecutor.h"
 #include "tests/memory/WalkModel.h"
 
 namespace walkmodel {

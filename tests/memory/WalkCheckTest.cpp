@@ -17,8 +17,8 @@ class WalkCheck : public PagePoolTest {
 protected:
     explicit WalkCheck(std::string_view profile = "jornada720") : PagePoolTest(profile) {
         pool = sandbox::isStrongArm(machine.profile) ? 0xC1F00000 : 0xA0F00000;
-        machine.memory.setFrameRegion(pool, 0x10000);
-        machine.memory.setFrameOrder(sandbox::FrameOrder::ascending);
+        machine.frames.setFrameRegion(pool, 0x10000);
+        machine.frames.setFrameOrder(sandbox::FrameOrder::ascending);
         EXPECT_TRUE(allocateFor(0x8000));
         // The back end's banks, as its init registers them.
         for (const sandbox::DramBank& bank : machine.profile.banks) memoryManager->addBank(bank.start, bank.size);
@@ -246,12 +246,12 @@ TEST_F(WalkCheck, RefusesAChainThatLoops) {
     addCopy(0xC0201000, 0x100);
     check();
     PageTag first{};
-    ASSERT_TRUE(machine.memory.read(chain, &first, sizeof first));
+    ASSERT_TRUE(machine.frames.read(chain, &first, sizeof first));
     std::uint32_t secondAddress = first.next;
     PageTag second{};
-    ASSERT_TRUE(machine.memory.read(secondAddress, &second, sizeof second));
+    ASSERT_TRUE(machine.frames.read(secondAddress, &second, sizeof second));
     second.next = chain;
-    ASSERT_TRUE(machine.memory.write(secondAddress, &second, sizeof second));
+    ASSERT_TRUE(machine.frames.write(secondAddress, &second, sizeof second));
     takeText();
     EXPECT_FALSE(checkWalk(&console, *memoryManager, chain, pages, DestinationRule::asLinked));
     // It is found where the walk would come round to a tag a second time.
@@ -262,7 +262,7 @@ TEST_F(WalkCheck, RefusesAChainThatLoops) {
 
 TEST_F(WalkCheck, RefusesAChainItCannotRead) {
     addCopy(0xC0200000, 0x100);
-    machine.memory.mapFails = true;
+    machine.faults.mapFails = true;
     EXPECT_FALSE(check());
     std::string text = takeText();
     EXPECT_NE(text.find("can't map physical address"), std::string::npos);

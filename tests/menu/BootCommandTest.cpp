@@ -47,9 +47,9 @@ TEST_P(SafetyQuestionTest, AsksBeforeTheBoot) {
     }
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], L"WARNING: Data in memory will be lost.\nAre you sure?");
-    ASSERT_EQ(machine.boxes.size(), 1u);
-    EXPECT_EQ(machine.boxes[0].owner, root().hwnd());
-    EXPECT_EQ(machine.boxes[0].style, platform::boxYesNo | c.icon);
+    ASSERT_EQ(machine.traces.boxes.size(), 1u);
+    EXPECT_EQ(machine.traces.boxes[0].owner, root().hwnd());
+    EXPECT_EQ(machine.traces.boxes[0].style, platform::boxYesNo | c.icon);
     EXPECT_EQ(boots, c.boots ? 1 : 0);
 
     std::wstring console = text(consoleItem(IDC_CONSOLE_TEXT));
@@ -75,7 +75,7 @@ TEST_F(WindowTest, WithoutTheSafetyMessageBootGoesStraightOn) {
     openWindow();
     SendMessageW(optionItem(IDC_SAFETY_MESSAGE), BM_SETCHECK, BST_UNCHECKED, 0);
     click(root().bootButton->hwnd());
-    EXPECT_TRUE(machine.boxes.empty());
+    EXPECT_TRUE(machine.traces.boxes.empty());
     EXPECT_EQ(boots, 1);
     EXPECT_NE(text(consoleItem(IDC_CONSOLE_TEXT)).find(L"BOOT START\r\n"), std::wstring::npos);
     ASSERT_TRUE(savedPreferences(storage).has_value());
@@ -89,7 +89,7 @@ TEST_F(WindowTest, AutoBootStartsWithoutTheQuestion) {
     openWindow();
     ASSERT_TRUE(pumpUntil([] { return boots > 0; }, 5s));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
-    EXPECT_TRUE(machine.boxes.empty());
+    EXPECT_TRUE(machine.traces.boxes.empty());
     EXPECT_NE(text(consoleItem(IDC_CONSOLE_TEXT)).find(L"BOOT START\r\n"), std::wstring::npos);
     // The timer fires once.
     pumpUntil([] { return false; }, 1500ms);

@@ -16,7 +16,7 @@ TEST(DesktopOptions, ReadsTheSandboxSettings) {
     EXPECT_EQ(options.machine.storage, "C:\\cards");
     EXPECT_EQ(options.machine.disks, (std::vector<std::string>{"1=a.img", "2=b.img"}));
     EXPECT_EQ(options.machine.serial, "-");
-    EXPECT_EQ(options.snapshot, "out.elf");
+    EXPECT_EQ(options.machine.snapshot, "out.elf");
 }
 
 TEST(DesktopOptions, RefusesWhatItDoesNotKnow) {

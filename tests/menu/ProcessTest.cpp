@@ -44,10 +44,10 @@ TEST_F(WindowTest, AFailedBootReturnsToTheWindow) {
         BoxAnswerer answerer(IDYES);
         click(root().bootButton->hwnd());
     }
-    ASSERT_GE(machine.boxes.size(), 2u);
-    EXPECT_EQ(machine.boxes.front().caption, u"WARNING");
-    EXPECT_EQ(machine.boxes.back().caption, u"BOOT FAILED");
-    for (const sandbox::MessageBoxRecord& box : machine.boxes) EXPECT_EQ(box.owner, root().hwnd());
+    ASSERT_GE(machine.traces.boxes.size(), 2u);
+    EXPECT_EQ(machine.traces.boxes.front().caption, u"WARNING");
+    EXPECT_EQ(machine.traces.boxes.back().caption, u"BOOT FAILED");
+    for (const sandbox::MessageBoxRecord& box : machine.traces.boxes) EXPECT_EQ(box.owner, root().hwnd());
     EXPECT_TRUE(IsWindow(root().hwnd()));
     EXPECT_EQ(SendMessageW(root().progressBar->hwnd(), PBM_GETPOS, 0, 0), 0);
     std::wstring console = text(consoleItem(IDC_CONSOLE_TEXT));

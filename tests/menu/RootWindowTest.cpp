@@ -236,7 +236,7 @@ TEST_P(RootCommandTest, OnlyTheWholeWordCounts) {
     pump();
     EXPECT_EQ(boots, c.boots);
     EXPECT_EQ(quitCode.has_value(), c.quits);
-    EXPECT_TRUE(machine.boxes.empty());
+    EXPECT_TRUE(machine.traces.boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, RootCommandTest,

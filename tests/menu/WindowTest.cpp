@@ -3,9 +3,9 @@
 #include <commctrl.h>
 
 #include "boot/BootMenu.h"
-#include "menu/MessageLoop.h"
-#include "sandbox/Machine.h"
 #include "host/win32/HostWindow.h"
+#include "menu/MessageLoop.h"
+#include "sandbox/machine/Machine.h"
 
 int WindowTest::boots = 0;
 
@@ -56,7 +56,7 @@ void BoxAnswerer::run() {
 WindowTest::WindowTest(std::string_view profileKey) : SandboxTest(profileKey) {
     boots = 0;
     addStorageCard("Storage Card");
-    machine.boxPolicy = [](const sandbox::MessageBoxRecord& box) {
+    machine.callbacks.boxPolicy = [](const sandbox::MessageBoxRecord& box) {
         return host::showMessageBox(box.owner, box.text.c_str(), box.caption.c_str(), box.style);
     };
 }

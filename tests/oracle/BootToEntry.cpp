@@ -4,8 +4,8 @@
 #include "boot/BootMenu.h"
 #include "console/Console.h"
 #include "host/CodePage.h"
-#include "sandbox/BootHarness.h"
-#include "sandbox/MachineExecution.h"
+#include "sandbox/processor/BootHarness.h"
+#include "sandbox/processor/MachineExecution.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void choose(BootMenu& menu, const BootRequest& request) {
 
 std::string boxesShown() {
     std::string boxes;
-    for (const sandbox::MessageBoxRecord& box : sandbox::machine().boxes) {
+    for (const sandbox::MessageBoxRecord& box : sandbox::machine().traces.boxes) {
         boxes += "[" + host::toUtf8(box.caption) + "] " + host::toUtf8(box.text) + "\n";
     }
     return boxes;

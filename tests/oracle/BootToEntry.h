@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "sandbox/ArmExecutor.h"
+#include "sandbox/processor/ArmExecutor.h"
 
 struct BootRequest {
     std::u16string kernelName;     // on the first storage card

@@ -11,15 +11,15 @@
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
 #include "console/Console.h"
+#include "frontend/MachineOptions.h"
 #include "host/CodePage.h"
-#include "sandbox/Machine.h"
-#include "sandbox/MachineSetup.h"
+#include "sandbox/machine/Machine.h"
 #include "tests/oracle/BootToEntry.h"
 
 namespace {
 
 struct Options {
-    MachineChoice machine;
+    frontend::MachineChoice machine;
     std::string kernel;
     std::string image;
     bool safetyMessage = false;
@@ -33,7 +33,7 @@ struct Options {
 bool dump(std::uint32_t from, std::uint32_t to, const std::string& path) {
     if (to < from) return false;
     std::vector<char> bytes(to - from);
-    if (!sandbox::machine().memory.read(from, bytes.data(), to - from)) return false;
+    if (!sandbox::machine().frames.read(from, bytes.data(), to - from)) return false;
     std::ofstream file(path, std::ios::binary);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file);
@@ -41,7 +41,7 @@ bool dump(std::uint32_t from, std::uint32_t to, const std::string& path) {
 
 int run(const Options& options) {
     std::string error;
-    if (!setUpMachine(options.machine, error)) {
+    if (!frontend::setUpMachine(options.machine, error)) {
         std::fprintf(stderr, "oracle_boot: %s\n", error.c_str());
         return 2;
     }

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "memory/SecondStageLoader.h"
-#include "sandbox/ArmExecutor.h"
+#include "sandbox/processor/ArmExecutor.h"
 
 namespace {
 

@@ -38,10 +38,10 @@ TEST_F(CoreLibraryTest, LooksUpTheThreeCallsByName) {
 }
 
 TEST_F(CoreLibraryTest, MissingLibraryAndMissingProcedures) {
-    machine.coreLibrary.missingProcedures.insert(u"UnlockPages");
+    machine.faults.coreLibrary.missingProcedures.insert(u"UnlockPages");
     EXPECT_EQ(platform::findProcedure(core, u"UnlockPages"), nullptr);
     EXPECT_NE(platform::findProcedure(core, u"LockPages"), nullptr);
-    machine.coreLibrary.missing = true;
+    machine.faults.coreLibrary.missing = true;
     EXPECT_EQ(platform::loadLibrary(u"coredll.dll"), nullptr);
 }
 
@@ -49,8 +49,8 @@ TEST_F(CoreLibraryTest, LockPagesReportsEachPagesFrameShiftedByTheMachinesFrameS
     std::uint8_t* block = commit(0x10000);
     std::uint32_t frames[2] = {};
     ASSERT_TRUE(lock(block + 0x1000, 0x2000, frames, 1));
-    std::uint32_t first = machine.memory.committedPage(block + 0x1000)->physical;
-    std::uint32_t second = machine.memory.committedPage(block + 0x2000)->physical;
+    std::uint32_t first = machine.addressSpace.committedPage(block + 0x1000)->physical;
+    std::uint32_t second = machine.addressSpace.committedPage(block + 0x2000)->physical;
     EXPECT_EQ(frames[0], first);
     EXPECT_EQ(frames[1], second);
     EXPECT_TRUE(unlock(block + 0x1000, 0x2000));
@@ -63,14 +63,14 @@ TEST_F(CoreLibraryTest, LockPagesReportsEachPagesFrameShiftedByTheMachinesFrameS
 TEST_F(CoreLibraryTest, LockAndUnlockFaults) {
     std::uint8_t* block = commit(0x10000);
     std::uint32_t frame = 0xFFFFFFFF;
-    machine.coreLibrary.lockFailsAtPage = 3;
+    machine.faults.coreLibrary.lockFailsAtPage = 3;
     EXPECT_TRUE(lock(block + 2 * 0x1000, 0x1000, &frame, 1));
     frame = 0xFFFFFFFF;
     EXPECT_FALSE(lock(block + 3 * 0x1000, 0x1000, &frame, 1));
     EXPECT_EQ(frame, 0xFFFFFFFFu);
     std::uint32_t onStack = 0;
     EXPECT_FALSE(lock(&onStack, 4, &frame, 1));  // not a committed page
-    machine.coreLibrary.unlockFails = true;
+    machine.faults.coreLibrary.unlockFails = true;
     EXPECT_FALSE(unlock(block, 0x1000));
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "boot/PlatformTable.h"
-#include "sandbox/MachineProfile.h"
+#include "sandbox/machine/MachineProfile.h"
 #include "tests/support/SandboxTest.h"
 
 namespace {

@@ -10,13 +10,14 @@
 namespace {
 
 using sandbox::FrameOrder;
-using sandbox::PhysicalMemory;
+using sandbox::FramePool;
 
-constexpr std::uint32_t page = PhysicalMemory::frameSize;
+constexpr std::uint32_t page = FramePool::frameSize;
 
 class PhysicalMemoryTest : public SandboxTest {
 protected:
-    PhysicalMemory& memory = machine.memory;
+    FramePool& memory = machine.frames;
+    sandbox::AddressSpace& addresses = machine.addressSpace;
 
     void* commit(std::uint32_t bytes) {
         return platform::virtualAlloc(nullptr, bytes, platform::memCommit, platform::pageReadWrite | platform::pageNoCache);
@@ -25,7 +26,7 @@ protected:
     std::vector<std::uint32_t> framesOf(void* block, std::uint32_t pages) {
         std::vector<std::uint32_t> frames;
         for (std::uint32_t i = 0; i < pages; ++i) {
-            frames.push_back(memory.committedPage(static_cast<std::uint8_t*>(block) + i * page)->physical);
+            frames.push_back(addresses.committedPage(static_cast<std::uint8_t*>(block) + i * page)->physical);
         }
         return frames;
     }
@@ -59,7 +60,7 @@ TEST_F(PhysicalMemoryTest, ScatteredFramesLieInTheDefaultRegionAndRepeatWithTheS
     void* second = platform::virtualAlloc(nullptr, 0x10000, platform::memCommit, 0x204);
     std::vector<std::uint32_t> repeated;
     for (std::uint32_t i = 0; i < 16; ++i) {
-        repeated.push_back(again.memory.committedPage(static_cast<std::uint8_t*>(second) + i * page)->physical);
+        repeated.push_back(again.addressSpace.committedPage(static_cast<std::uint8_t*>(second) + i * page)->physical);
     }
     EXPECT_EQ(repeated, frames);
 }
@@ -82,7 +83,7 @@ TEST_F(PhysicalMemoryTest, CommittedPagesAreClearedAndShareTheirBytesWithTheirFr
     auto* block = static_cast<std::uint8_t*>(commit(page));
     ASSERT_NE(block, nullptr);
     EXPECT_TRUE(std::all_of(block, block + page, [](std::uint8_t b) { return b == 0; }));
-    std::uint32_t physical = memory.committedPage(block + 0x10)->physical;
+    std::uint32_t physical = addresses.committedPage(block + 0x10)->physical;
     std::memcpy(block + 0x10, "staged", 6);
 
     char seen[6];
@@ -106,12 +107,12 @@ TEST_F(PhysicalMemoryTest, UntouchedRamHoldsThePatternAndReleasedFramesKeepTheir
     EXPECT_EQ(memory.readWord(0xE0000000), std::nullopt);
 
     auto* block = static_cast<std::uint8_t*>(commit(page));
-    std::uint32_t physical = memory.committedPage(block)->physical;
+    std::uint32_t physical = addresses.committedPage(block)->physical;
     std::memcpy(block, "kept", 4);
     std::size_t freeBefore = memory.freeFrames();
     ASSERT_TRUE(platform::virtualFree(block, 0, platform::memRelease));
     EXPECT_EQ(memory.freeFrames(), freeBefore + 1);
-    EXPECT_EQ(memory.blockCount(), 0u);
+    EXPECT_EQ(addresses.blockCount(), 0u);
     char seen[4];
     ASSERT_TRUE(memory.read(physical, seen, 4));
     EXPECT_EQ(std::string(seen, 4), "kept");
@@ -119,9 +120,9 @@ TEST_F(PhysicalMemoryTest, UntouchedRamHoldsThePatternAndReleasedFramesKeepTheir
 }
 
 TEST_F(PhysicalMemoryTest, CommitFailsOnTheFaultAndOnlyReleaseOfABlockStartSucceeds) {
-    memory.commitFails = true;
+    machine.faults.commitFails = true;
     EXPECT_EQ(commit(page), nullptr);
-    memory.commitFails = false;
+    machine.faults.commitFails = false;
     auto* block = static_cast<std::uint8_t*>(commit(page));
     EXPECT_FALSE(platform::virtualFree(block + page, 0, platform::memRelease));
     EXPECT_FALSE(platform::virtualFree(block, page, platform::memRelease));

@@ -45,19 +45,19 @@ protected:
 TEST_F(RegisterAccessTest, RamWindowReachesTheFrames) {
     std::uint8_t* ram = window(0xA0100000, 0x2000);
     ASSERT_NE(ram, nullptr);
-    ASSERT_TRUE(machine.memory.write(0xA0100FFC, "\x11\x22\x33\x44\x55\x66\x77\x88", 8));
+    ASSERT_TRUE(machine.frames.write(0xA0100FFC, "\x11\x22\x33\x44\x55\x66\x77\x88", 8));
     EXPECT_EQ(platform::readRegister32(ram + 0xFFC), 0x44332211u);
     EXPECT_EQ(platform::readRegister32(ram + 0x1000), 0x88776655u);
     platform::writeRegister8(ram + 0x1FFF, 0x5A);
     platform::writeRegister32(ram, 0xCAFEF00D);
-    EXPECT_EQ(machine.memory.readWord(0xA0101FFC).value() >> 24, 0x5Au);
-    EXPECT_EQ(machine.memory.readWord(0xA0100000), 0xCAFEF00Du);
+    EXPECT_EQ(machine.frames.readWord(0xA0101FFC).value() >> 24, 0x5Au);
+    EXPECT_EQ(machine.frames.readWord(0xA0100000), 0xCAFEF00Du);
     EXPECT_EQ(platform::readRegister8(ram + 3), 0xCAu);
 }
 
 TEST_F(RegisterAccessTest, DeviceWindowReachesTheModelWithOffsets) {
     auto device = std::make_shared<RecordingDevice>();
-    machine.memory.attachDevice(0x40E00000, 0x1000, device);
+    machine.bus.attach({0x40E00000, 0x1000, device});
     std::uint8_t* gpio = window(0x40E00000, 0x1000);
     ASSERT_NE(gpio, nullptr);
     EXPECT_EQ(platform::readRegister32(gpio + 0x10C), 0x14Cu);
@@ -76,9 +76,9 @@ TEST_F(RegisterAccessTest, VirtualCopyRefusesWhatThePlatformRefuses) {
     EXPECT_FALSE(platform::virtualCopy(at, 0xA0100000 >> 8, 0x20000, physicalFlags));  // past the block
     void* block = platform::virtualAlloc(nullptr, 0x1000, platform::memCommit, 0x204);
     EXPECT_FALSE(platform::virtualCopy(block, 0xA0100000 >> 8, 0x1000, physicalFlags));  // committed, not reserved
-    machine.memory.mapFails = true;
+    machine.faults.mapFails = true;
     EXPECT_FALSE(platform::virtualCopy(at, 0xA0100000 >> 8, 0x1000, physicalFlags));
-    machine.memory.mapFails = false;
+    machine.faults.mapFails = false;
     EXPECT_TRUE(platform::virtualCopy(at, 0xA0100000 >> 8, 0x1000, physicalFlags));
 }
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "arch/ArmRoutinesCode.h"
-#include "sandbox/MachineProfile.h"
-#include "sandbox/RoutineModel.h"
+#include "sandbox/machine/MachineProfile.h"
+#include "sandbox/processor/ArmRoutinesCode.h"
+#include "sandbox/processor/RoutineModel.h"
 
 namespace {
 

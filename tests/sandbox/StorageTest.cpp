@@ -69,7 +69,7 @@ TEST_F(Storage, ClosedHandlesAreRefused) {
 
 TEST_F(Storage, FileCallsFailOnceTheirBudgetIsSpent) {
     storage.write("f", "old");
-    machine.fileCallsLeft = 2;
+    machine.faults.fileCallsLeft = 2;
     platform::Handle file = platform::createFile(u"\\f", platform::genericWrite, 0, platform::createAlways, 0);
     ASSERT_NE(file, platform::invalidHandle);
     std::uint32_t written = 0;
@@ -82,12 +82,12 @@ TEST_F(Storage, FileCallsFailOnceTheirBudgetIsSpent) {
     EXPECT_FALSE(platform::replaceFile(u"\\g", u"\\f"));
     EXPECT_EQ(storage.read("f"), "ne");  // what was written before the stop stays, nothing after
 
-    machine.fileCallsLeft.reset();
+    machine.faults.fileCallsLeft.reset();
     EXPECT_TRUE(platform::closeHandle(file));
 }
 
 TEST_F(Storage, AFullCardTakesTheBytesThatFitAndRefusesTheRest) {
-    machine.storageSpace = 3;
+    machine.faults.storageSpace = 3;
     platform::Handle file = platform::createFile(u"\\f", platform::genericWrite, 0, platform::createAlways, 0);
     std::uint32_t written = 0;
     EXPECT_TRUE(platform::writeFile(file, "ab", 2, &written));

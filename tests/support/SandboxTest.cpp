@@ -8,7 +8,7 @@
 #include "console/SerialConsole.h"
 #include "host/CodePage.h"
 #include "host/HostDirectory.h"
-#include "sandbox/MachineProfile.h"
+#include "sandbox/machine/MachineProfile.h"
 
 namespace {
 

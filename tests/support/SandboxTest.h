@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "boot/WindowLinks.h"
-#include "sandbox/Machine.h"
+#include "sandbox/machine/Machine.h"
 #include "tests/support/TempFolder.h"
 
 /// Collects what the Console page would show.

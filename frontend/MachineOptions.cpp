@@ -1,0 +1,107 @@
+#include "frontend/MachineOptions.h"
+
+#include <filesystem>
+
+#include "host/CodePage.h"
+#include "host/HostDirectory.h"
+#include "sandbox/devices/BlockDevice.h"
+#include "sandbox/machine/Machine.h"
+#include "sandbox/machine/MachineSetup.h"
+
+namespace frontend {
+
+namespace {
+
+/// The option's value: after "=" in the same argument, else the next argument.
+bool takeValue(const std::vector<std::string>& arguments, std::size_t& i, std::size_t nameLength,
+               std::string& value) {
+    const std::string& argument = arguments[i];
+    if (argument.size() > nameLength) {
+        if (argument[nameLength] != '=') return false;
+        value = argument.substr(nameLength + 1);
+        return true;
+    }
+    if (i + 1 >= arguments.size()) return false;
+    value = arguments[++i];
+    return true;
+}
+
+/// "N=IMAGE" with N from 1 to 9: the image becomes the card in unit N ("DSKN:").
+bool attachDiskImage(const std::string& disk, std::string& error) {
+    std::size_t equals = disk.find('=');
+    std::error_code ignored;
+    if (equals != 1 || disk[0] < '1' || disk[0] > '9') {
+        error = "--disk takes N=IMAGE with N from 1 to 9, not \"" + disk + "\"";
+        return false;
+    }
+    std::filesystem::path image = host::utf8Path(disk.substr(2));
+    if (!std::filesystem::is_regular_file(image, ignored)) {
+        error = "disk image \"" + disk.substr(2) + "\" does not exist";
+        return false;
+    }
+    sandbox::attachDisk(static_cast<unsigned>(disk[0] - '0'), image);
+    return true;
+}
+
+}  // namespace
+
+const MachineOption& machineOption(const std::string& name) {
+    for (const MachineOption& option : machineOptions) {
+        if (name == option.name) return option;
+    }
+    return machineOptions[0];
+}
+
+bool parseWindowOptions(const std::vector<std::string>& arguments, MachineChoice& choice, std::string& error) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const MachineOption* option = nullptr;
+        for (const MachineOption& o : machineOptions) {
+            std::string name = o.name;
+            if (o.window && argument.compare(0, name.size(), name) == 0 &&
+                (argument.size() == name.size() || argument[name.size()] == '=')) {
+                option = &o;
+            }
+        }
+        if (option == nullptr) {
+            error = "unknown option \"" + argument + "\"";
+            return false;
+        }
+        std::string value;
+        if (!takeValue(arguments, i, std::string(option->name).size(), value)) {
+            error = std::string(option->name) + " needs a value";
+            return false;
+        }
+        if (option->value != nullptr) choice.*option->value = value;
+        if (option->values != nullptr) (choice.*option->values).push_back(value);
+    }
+    return true;
+}
+
+bool setUpMachine(const MachineChoice& choice, std::string& error) {
+    const sandbox::MachineProfile* profile = sandbox::profileNamed(choice.machine);
+    if (profile == nullptr) {
+        error = "no machine is named \"" + choice.machine + "\" (see: tembrel machines)";
+        return false;
+    }
+    sandbox::Machine& m = sandbox::resetMachine(*profile);
+    if (!choice.storage.empty()) {
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(host::utf8Path(choice.storage), ignored)) {
+            error = "storage folder \"" + choice.storage + "\" does not exist";
+            return false;
+        }
+        m.storageRoot = host::utf8Path(choice.storage);
+        m.storageCards = choice.cards.empty() ? sandbox::cardLikeFolders(m.storageRoot) : choice.cards;
+    }
+    for (const std::string& disk : choice.disks) {
+        if (!attachDiskImage(disk, error)) return false;
+    }
+    if (!choice.serial.empty() && !m.serialLine.copyTo(choice.serial)) {
+        error = "cannot write the serial line to \"" + choice.serial + "\"";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace frontend
