@@ -24,7 +24,7 @@ extern char** environ;
 namespace {
 
 constexpr std::uint32_t fileBytes = 32u << 20;
-constexpr int runs = 5;
+constexpr int runs = 7;
 
 class SilentConsole : public Console {
 protected:
@@ -90,7 +90,7 @@ int main() {
         return 1;
     }
     std::printf("fetch of 32 MiB from nginx on loopback, best of %d\n", runs);
-    std::printf("  HttpFileManager  %8.1f ms\n  curl             %8.1f ms\n  ratio            %8.2f\n", ours, curl,
-                ours / curl);
+    std::printf("  HttpFileManager  %8.1f ms\n  curl             %8.1f ms\n", ours, curl);
+    std::printf("http-wall %.2f\n", ours / curl);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Reads a 32 MiB file through UfsFileManager (card image, MBR, disk label, UFS) and the
 // same bytes straight from the host file, in the 64 KiB pieces a loader asks for, and
-// prints the ratio of the two times. Both runs are the best of five.
+// prints the ratio of the two times (both the best of seven runs) and the disk
+// requests per MiB read.
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -25,10 +26,10 @@ protected:
     void emit() override {}
 };
 
-/// The best time of five runs of `read`, in milliseconds; `read` returns a checksum.
-double bestOfFive(const std::function<std::uint64_t()>& read, std::uint64_t& checksum) {
+/// The best time of seven runs of `read`, in milliseconds; `read` returns a checksum.
+double bestOfSeven(const std::function<std::uint64_t()>& read, std::uint64_t& checksum) {
     double best = 1e30;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 7; ++run) {
         auto start = std::chrono::steady_clock::now();
         checksum = read();
         std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
@@ -77,7 +78,7 @@ int main() {
     makeLabelledCard(folder.path() / "card.img", folder.path() / "fs.img");
 
     sandbox::resetMachine(sandbox::machineProfiles().front());
-    sandbox::attachDisk(1, folder.path() / "card.img");
+    sandbox::DiskSettings& disk = sandbox::attachDisk(1, folder.path() / "card.img");
     QuietConsole quiet;
     Console* console = &quiet;
     UfsFileManager manager(&console);
@@ -85,15 +86,18 @@ int main() {
         std::fprintf(stderr, "ufs_read_bench: the card did not open\n");
         return 1;
     }
+    std::uint32_t before = disk.readRequests;
     std::uint64_t ufsSum = 0;
+    readThroughUfs(manager);
+    double requestsPerMiB = static_cast<double>(disk.readRequests - before) / (fileBytes >> 20);
     std::uint64_t hostSum = 0;
-    double ufs = bestOfFive([&] { return readThroughUfs(manager); }, ufsSum);
-    double plain = bestOfFive([&] { return readFromHost(tree / "big"); }, hostSum);
+    double ufs = bestOfSeven([&] { return readThroughUfs(manager); }, ufsSum);
+    double plain = bestOfSeven([&] { return readFromHost(tree / "big"); }, hostSum);
     if (ufsSum != hostSum) {
         std::fprintf(stderr, "ufs_read_bench: the bytes differ\n");
         return 1;
     }
-    std::printf("32 MiB in 64 KiB reads: UfsFileManager %.1f ms, host file %.1f ms, ratio %.2f\n", ufs, plain,
-                ufs / plain);
+    std::printf("32 MiB in 64 KiB reads: UfsFileManager %.1f ms, host file %.1f ms\n", ufs, plain);
+    std::printf("ufs-wall %.2f\nufs-requests-per-mib %.1f\n", ufs / plain, requestsPerMiB);
     return 0;
 }

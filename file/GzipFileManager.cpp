@@ -12,6 +12,13 @@ constexpr int rawDeflateWindowBits = -15;
 constexpr std::uint32_t unknownSize = 0xFFFFFFFF;
 constexpr std::uint32_t largestRead = 0x7FFFFFFF;
 
+// The decoder's report (data_type) after a call: the bits it holds, whether it is in
+// the last block, whether it stands between two blocks.
+constexpr int heldBitsMask = 7;
+constexpr int inLastBlock = 64;
+constexpr int betweenBlocks = 128;
+
+
 }  // namespace
 
 GzipFileManager::GzipFileManager(Console** console, std::uint32_t sourceKind)
@@ -52,6 +59,7 @@ bool GzipFileManager::open(const char16_t* name, std::uint32_t flags) {
     }
     plain = !compressed;
     decoded = 0;
+    index.clear();
     return true;
 }
 
@@ -78,6 +86,7 @@ std::uint32_t GzipFileManager::realSize() {
 std::int32_t GzipFileManager::close() {
     // Harmless on a decoder that an earlier close already ended.
     inflateEnd(&stream);
+    index.clear();
     return source != nullptr ? source->close() : 0;
 }
 
@@ -101,11 +110,12 @@ std::int32_t GzipFileManager::read(void* buffer, std::uint32_t length, std::int3
 }
 
 void GzipFileManager::inflateInto() {
-    std::uint8_t* crcStart = stream.next_out;
+    std::uint8_t* start = stream.next_out;
+    std::uint8_t* crcStart = start;
     while (stream.avail_out != 0 && compressed) {
         // A dry source sets endOfInput, which the inflate below turns into its result.
         if (stream.avail_in == 0 && !endOfInput) (void)refill();
-        status = inflate(&stream, Z_NO_FLUSH);
+        status = inflateStep(start, crcStart);
         // No progress with the source dry: the member was cut short.
         if (status == Z_BUF_ERROR && endOfInput) status = Z_DATA_ERROR;
         if (status == Z_STREAM_END) {
@@ -115,6 +125,28 @@ void GzipFileManager::inflateInto() {
         if (status != Z_OK) break;
     }
     if (compressed) addCrc(crcStart);
+}
+
+int GzipFileManager::inflateStep(const std::uint8_t* start, std::uint8_t*& crcStart) {
+    if (!index.due(position + static_cast<std::uint32_t>(stream.next_out - start))) return inflate(&stream, Z_NO_FLUSH);
+    // A point can only be made where a block ends: ask the decoder to stop there.
+    uLong inBefore = stream.total_in;
+    uLong outBefore = stream.total_out;
+    int result = inflate(&stream, Z_BLOCK);
+    if ((result != Z_OK && result != Z_BUF_ERROR) || (stream.data_type & betweenBlocks) == 0) return result;
+    bool noted = false;
+    if ((stream.data_type & inLastBlock) == 0) {
+        addCrc(crcStart);
+        noted = notePoint(position + static_cast<std::uint32_t>(stream.next_out - start));
+    }
+    // Then decode on as one call without the stop would have: it reads the next
+    // block's header, or the end of the member, even with the output full, and so
+    // meets damage there in this same read. A read that ends at the point meets that
+    // damage too, so a seek must not land on the point without it.
+    result = inflate(&stream, Z_NO_FLUSH);
+    if (noted && result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) index.dropLatest();
+    bool progress = stream.total_in != inBefore || stream.total_out != outBefore;
+    return result == Z_BUF_ERROR && progress ? Z_OK : result;
 }
 
 void GzipFileManager::passThrough() {
@@ -143,7 +175,7 @@ void GzipFileManager::addCrc(std::uint8_t*& from) {
 bool GzipFileManager::seek(std::uint32_t offset) {
     if (source == nullptr) return false;
     if (plain) return seekPlain(offset);
-    if (offset < position && !rewind()) return false;
+    if (!restartNear(offset)) return false;
     if (offset <= position) return true;
     std::uint32_t gap = offset - position;
     return skipBytes(gap) == gap;
@@ -169,6 +201,47 @@ bool GzipFileManager::rewind() {
     return true;
 }
 
+bool GzipFileManager::restartNear(std::uint32_t offset) {
+    const GzipRestartPoint* point = index.nearest(offset);
+    if (offset < position) return point != nullptr ? resume(*point) : rewind();
+    // Decoding on from a damaged stream fails at once; jumping ahead would hide that.
+    if (point != nullptr && point->position > position && !failed()) return resume(*point);
+    return true;
+}
+
+bool GzipFileManager::resume(const GzipRestartPoint& point) {
+    bool moved = source->seek(point.input);
+    resetStream();
+    if (!moved || !startDecoder()) {
+        status = Z_ERRNO;
+        return false;
+    }
+    if (point.bitCount != 0) inflatePrime(&stream, point.bitCount, point.bitValue);
+    inflateSetDictionary(&stream, point.window, point.windowLength);
+    // The trailer checks the member's length and CRC-32 from its first byte on.
+    stream.total_out = point.memberOutput;
+    crc = point.crc;
+    inputEnd = point.input;
+    compressed = true;
+    position = point.position;
+    return true;
+}
+
+bool GzipFileManager::notePoint(std::uint32_t here) {
+    GzipRestartPoint* point = index.add(here);
+    if (point == nullptr) return false;
+    point->memberOutput = static_cast<std::uint32_t>(stream.total_out);
+    point->crc = crc;
+    point->input = inputEnd - stream.avail_in;
+    // The bits still held are the high ones of the last byte the decoder took.
+    point->bitCount = static_cast<std::uint8_t>(stream.data_type & heldBitsMask);
+    point->bitValue = point->bitCount != 0 ? static_cast<std::uint8_t>(stream.next_in[-1] >> (8 - point->bitCount)) : 0;
+    uInt length = 0;
+    inflateGetDictionary(&stream, point->window, &length);
+    point->windowLength = length;
+    return true;
+}
+
 void GzipFileManager::resetStream() {
     inflateEnd(&stream);
     std::memset(&stream, 0, sizeof stream);
@@ -177,6 +250,7 @@ void GzipFileManager::resetStream() {
     crc = 0;
     compressed = false;
     position = 0;
+    inputEnd = 0;
 }
 
 bool GzipFileManager::startDecoder() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "file/FileManager.h"
+#include "file/GzipRestartIndex.h"
 
 /// Forwards root, open, size, close and write to its source, and serves reads
 /// either straight from the source (pass-through) or by inflating the gzip members
@@ -19,6 +20,10 @@
 /// later read too, until a seek backwards decodes the file again from its start.
 /// A source that reports a failure (failed()) fails every read and size query the
 /// same way, whatever its own read returned.
+///
+/// While it decodes, the reader keeps restart points (GzipRestartIndex): a seek, back
+/// or ahead, resumes decoding at the nearest point at or below its target rather
+/// than at the start of the file or at the position. Results are the same either way.
 class GzipFileManager : public FileManager {
 public:
     /// Creates the source of `sourceKind` (see createFileSource). Without one, every
@@ -44,8 +49,9 @@ public:
     /// the stream is damaged or the source fails.
     [[nodiscard]] std::int32_t read(void* buffer, std::uint32_t length, std::int32_t offset) override;
     [[nodiscard]] std::int32_t write(const void* buffer, std::uint32_t length, std::int32_t offset) override;
-    /// Backwards decodes again from the start; forwards decodes and drops the bytes
-    /// between. False when the offset cannot be reached.
+    /// Backwards decodes again from the nearest restart point (or the start); forwards
+    /// decodes and drops the bytes between, from a restart point when one lies between.
+    /// False when the offset cannot be reached.
     [[nodiscard]] bool seek(std::uint32_t offset) override;
     /// The stream is damaged or the source failed.
     [[nodiscard]] bool failed() const override;
@@ -53,6 +59,10 @@ public:
     /// Bytes the decoder has produced since the file was opened, every rewind's
     /// decoding again included: what the access pattern costs.
     std::uint64_t decodedBytes() const { return decoded; }
+
+    /// Spacing and number of restart points for the files opened from now on.
+    void setRestartLimits(GzipRestartIndex::Limits limits) { index.setLimits(limits); }
+    const GzipRestartIndex& restartIndex() const { return index; }
 
 private:
     static constexpr std::uint32_t inputCapacity = 1024;
@@ -76,9 +86,18 @@ private:
     void resetStream();
     [[nodiscard]] bool startDecoder();
     [[nodiscard]] bool rewind();
+    /// Goes to where decoding toward `offset` is cheapest to start: a restart point, the
+    /// start of the file, or where the decoder stands.
+    [[nodiscard]] bool restartNear(std::uint32_t offset);
+    [[nodiscard]] bool resume(const GzipRestartPoint& point);
+    /// Records a restart point at content offset `here`, a block end; false without memory.
+    [[nodiscard]] bool notePoint(std::uint32_t here);
     [[nodiscard]] bool seekPlain(std::uint32_t offset);
     void passThrough();
     void inflateInto();
+    /// One step of the decoder, making a restart point on the way when one is due.
+    /// Returns the decoder's status, as one call without the point would have.
+    int inflateStep(const std::uint8_t* start, std::uint8_t*& crcStart);
     void addCrc(std::uint8_t*& from);
     bool damaged() const { return status != Z_OK && status != Z_STREAM_END; }
     bool sourceFailed() const { return source != nullptr && source->failed(); }
@@ -90,7 +109,8 @@ private:
     int status = Z_OK;
     bool endOfInput = false;
     // One byte in front of the input, so that a header byte consumed from an earlier
-    // fill can be given back after a refill.
+    // fill can be given back after a refill, and so that the last byte of the earlier
+    // fill is at hand for a restart point.
     std::uint8_t input[1 + inputCapacity] = {};
     std::uint32_t crc = 0;
     bool compressed = false;
@@ -99,4 +119,7 @@ private:
     bool plain = true;
     std::uint32_t position = 0;
     std::uint64_t decoded = 0;
+    /// Source offset just past the input that has been read into the buffer.
+    std::uint32_t inputEnd = 0;
+    GzipRestartIndex index;
 };

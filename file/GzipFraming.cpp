@@ -14,11 +14,15 @@ constexpr int methodDeflate = 8;
 }  // namespace
 
 bool GzipFileManager::refill() {
+    // The last byte taken stays in front of the input: bits of it the decoder still
+    // holds go into a restart point made before the next byte is taken.
+    if (stream.next_in > input + 1) input[0] = stream.next_in[-1];
     std::int32_t count = source->read(input + 1, inputCapacity, -1);
     // The bytes of a read that failed on the way are not the file's.
     bool delivered = count > 0 && !source->failed();
     stream.next_in = input + 1;
     stream.avail_in = delivered ? static_cast<uInt>(count) : 0;
+    if (delivered) inputEnd += static_cast<std::uint32_t>(count);
     if (!delivered) endOfInput = true;
     return delivered;
 }

@@ -31,6 +31,19 @@
 /// file) in `data` and `length`; never empty below the size.
 [[nodiscard]] std::int32_t bufReadFile(OpenFile& file, const std::uint8_t*& data, std::uint32_t& length);
 
+/// The length of file block `fileBlock` on the disk: whole fragments for a short last
+/// direct block, the block size otherwise.
+std::uint32_t blockLength(const UfsFile& state, std::uint32_t fileBlock);
+
+/// Reads two or more whole blocks at the position that follow each other on the disk
+/// with one request: straight into `out` when `count` holds them, or, for a read of
+/// less than a block, ahead into the run buffer. `delivered` receives the bytes put
+/// into `out`. Does nothing when no such run starts at the position (one block is then
+/// read as ever). A run that the disk refuses clears `runs`: the read goes on block by
+/// block and meets the failure where it would have. Returns the result of mapping the
+/// block at the position.
+std::int32_t readRun(OpenFile& file, std::uint8_t* out, std::uint32_t count, bool& runs, std::uint32_t& delivered);
+
 /// Finds `name` (`length` bytes) in the current inode, a directory. 2 when it is absent.
 [[nodiscard]] std::int32_t searchDirectory(OpenFile& file, const char* name, std::uint32_t length,
                                            std::uint32_t& number);

@@ -46,6 +46,11 @@ struct UfsFile {
     std::uint32_t bufferLength = 0;
     /// The file block held in `blockBuffer`; -1 when it holds none.
     std::int64_t bufferBlock = -1;
+    /// Whole blocks read ahead in one request for reads of less than a block:
+    /// `runBlocks` file blocks from `runFirst`. Made on the first such read.
+    HeapBytes runBuffer;
+    std::uint32_t runFirst = 0;
+    std::uint32_t runBlocks = 0;
 };
 
 /// What ufsStat reports of the open file.

@@ -6,10 +6,6 @@
 #include "file/UfsBlocks.h"
 #include "file/UfsLayout.h"
 
-namespace {
-
-/// The bytes block `fileBlock` holds on the disk: whole fragments for a short last
-/// direct block, the block size otherwise.
 std::uint32_t blockLength(const UfsFile& state, std::uint32_t fileBlock) {
     const UfsSuperblock& sb = state.superblock;
     std::uint64_t size = ufs::inodeSize(state.inode);
@@ -18,6 +14,8 @@ std::uint32_t blockLength(const UfsFile& state, std::uint32_t fileBlock) {
     }
     return sb.blockSize;
 }
+
+namespace {
 
 /// Brings `fileBlock` into the block buffer, as zeros when it is a hole.
 std::int32_t loadBlock(OpenFile& file, std::uint32_t fileBlock, std::uint32_t length) {
@@ -55,18 +53,55 @@ std::int32_t bufReadFile(OpenFile& file, const std::uint8_t*& data, std::uint32_
     return io::ok;
 }
 
+namespace {
+
+/// The bytes from the position to the end of its block (or of the file), when the
+/// block is one of those read ahead.
+bool heldInRun(const UfsFile& state, const std::uint8_t*& data, std::uint32_t& length) {
+    const UfsSuperblock& sb = state.superblock;
+    std::uint32_t position = state.seekPosition;
+    std::uint32_t fileBlock = position >> sb.blockShift;
+    if (fileBlock - state.runFirst >= state.runBlocks) return false;
+    std::uint32_t at = ((fileBlock - state.runFirst) << sb.blockShift) + static_cast<std::uint32_t>(position & sb.blockOffsetMask);
+    data = state.runBuffer.get() + at;
+    auto left = static_cast<std::uint32_t>(ufs::inodeSize(state.inode) - position);
+    length = std::min((state.runBlocks << sb.blockShift) - at, left);
+    return true;
+}
+
+/// Delivers the next bytes at the position into `out`: `piece` receives their count.
+std::int32_t readPiece(OpenFile& file, std::uint8_t* out, std::uint32_t count, bool& runs, std::uint32_t& piece) {
+    UfsFile& state = *file.fileSystemData;
+    const std::uint8_t* data = nullptr;
+    std::uint32_t length = 0;
+    piece = 0;
+    bool buffered = state.seekPosition >> state.superblock.blockShift == state.bufferBlock;
+    if (!buffered && !heldInRun(state, data, length) && runs) {
+        std::int32_t result = readRun(file, out, count, runs, piece);
+        if (result != io::ok || piece != 0) return result;
+        heldInRun(state, data, length);
+    }
+    if (data == nullptr) {
+        std::int32_t result = bufReadFile(file, data, length);
+        if (result != io::ok) return result;
+    }
+    piece = std::min(count, length);
+    std::memcpy(out, data, piece);
+    return io::ok;
+}
+
+}  // namespace
+
 std::int32_t ufsRead(OpenFile& file, void* buffer, std::uint32_t count, std::uint32_t* remaining) {
     std::int32_t result = file.fileSystemData ? io::ok : io::invalid;
     auto* out = static_cast<std::uint8_t*>(buffer);
+    bool runs = true;
     while (result == io::ok && count > 0) {
         UfsFile& state = *file.fileSystemData;
         if (state.seekPosition >= ufs::inodeSize(state.inode)) break;
-        const std::uint8_t* data = nullptr;
-        std::uint32_t length = 0;
-        result = bufReadFile(file, data, length);
+        std::uint32_t piece = 0;
+        result = readPiece(file, out, count, runs, piece);
         if (result != io::ok) break;
-        std::uint32_t piece = std::min(count, length);
-        std::memcpy(out, data, piece);
         state.seekPosition += piece;
         out += piece;
         count -= piece;

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+# Writes the seed corpus of fuzz_gzip_restart_points: small gzip files with many
+# deflate blocks (ended without byte alignment, so that restart points fall inside a
+# byte), members back to back, plain bytes after the last member and a damaged
+# trailer, each with a script of reads and seeks. Run from the repository root.
+import os
+import random
+import struct
+import zlib
+
+out = "fuzz/corpus/fuzz_gzip_restart_points"
+os.makedirs(out, exist_ok=True)
+rng = random.Random(18)
+
+
+def content(size):
+    words = [b"kernel", b"segment", b"symbol", b"0x%08x" % rng.getrandbits(32), b"\n"]
+    data = bytearray()
+    while len(data) < size:
+        data += rng.choice(words) if rng.random() < 0.8 else bytes([rng.getrandbits(8)])
+    return bytes(data[:size])
+
+
+def member(data, block=300, flush=zlib.Z_BLOCK):
+    packer = zlib.compressobj(6, zlib.DEFLATED, -15)
+    body = b""
+    for at in range(0, len(data), block):
+        body += packer.compress(data[at:at + block]) + packer.flush(flush)
+    body += packer.flush(zlib.Z_FINISH)
+    header = b"\x1f\x8b\x08\x00" + b"\x00" * 4 + b"\x00\x03"
+    return header + body + struct.pack("<II", zlib.crc32(data), len(data))
+
+
+def script(count):
+    ops = bytearray()
+    for _ in range(count):
+        ops += bytes([rng.getrandbits(8), rng.getrandbits(8), rng.getrandbits(8)])
+    return bytes(ops)
+
+
+def seed(name, file, piece=3, limits=0, count=24):
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(bytes([piece, limits, count]) + script(count) + file)
+
+
+one = content(3000)
+seed("one-member", member(one))
+seed("one-member-spacing-64", member(one), limits=1 | 3 << 2)
+seed("sync-flush", member(one, 200, zlib.Z_SYNC_FLUSH), piece=0, limits=2)
+seed("two-members", member(content(1500)) + member(content(1200), 150), limits=4)
+seed("plain-after-members", member(one) + b"tail\x00\x1f", piece=1, limits=8)
+damaged = bytearray(member(one))
+damaged[-6] ^= 0x40
+seed("wrong-crc", bytes(damaged), limits=5)
+seed("cut-short", member(one)[:-200], piece=4, limits=12)
