@@ -24,7 +24,7 @@ extern char** environ;
 namespace {
 
 constexpr std::uint32_t fileBytes = 32u << 20;
-constexpr int runs = 7;
+constexpr int runs = 15;
 
 class SilentConsole : public Console {
 protected:

@@ -1,6 +1,6 @@
 // Reads a 32 MiB file through UfsFileManager (card image, MBR, disk label, UFS) and the
 // same bytes straight from the host file, in the 64 KiB pieces a loader asks for, and
-// prints the ratio of the two times (both the best of seven runs) and the disk
+// prints the ratio of the two times (both the best of many runs) and the disk
 // requests per MiB read.
 #include <chrono>
 #include <cstdio>
@@ -20,16 +20,21 @@ namespace {
 
 constexpr std::uint32_t fileBytes = 32u << 20;
 constexpr std::uint32_t pieceBytes = 64u << 10;
+constexpr std::uint32_t partitionStart = 2048;  // sectors
 
 class QuietConsole : public Console {
 protected:
     void emit() override {}
 };
 
-/// The best time of seven runs of `read`, in milliseconds; `read` returns a checksum.
-double bestOfSeven(const std::function<std::uint64_t()>& read, std::uint64_t& checksum) {
+/// Runs of each side: one takes a few milliseconds, so many, for a best time that the
+/// other work of a shared machine does not reach.
+constexpr int runs = 31;
+
+/// The best time of the runs of `read`, in milliseconds; `read` returns a checksum.
+double bestTime(const std::function<std::uint64_t()>& read, std::uint64_t& checksum) {
     double best = 1e30;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < runs; ++run) {
         auto start = std::chrono::steady_clock::now();
         checksum = read();
         std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
@@ -75,7 +80,16 @@ int main() {
     std::filesystem::path tree = folder.path() / "tree";
     writeFile(tree / "big", patternBytes(fileBytes, 32));
     makeUfs(tree, folder.path() / "fs.img");
-    makeLabelledCard(folder.path() / "card.img", folder.path() / "fs.img");
+    // The partition starts on a 1 MiB boundary, where fdisk puts it today, so that
+    // the card's blocks lie on the same page boundaries as the host file's.
+    auto sectors = static_cast<std::uint32_t>(std::filesystem::file_size(folder.path() / "fs.img") / 512);
+    makeMbrDisk(folder.path() / "card.img", partitionStart + sectors + 1, {{1, partitionStart, sectors, 0xA5}});
+    placeAt(folder.path() / "card.img", folder.path() / "fs.img", partitionStart);
+    labelPartition(folder.path() / "card.img");
+    // dd and fdisk wrote the card in small pieces, which leaves its cached pages small;
+    // written again in one piece it is cached as the host file is, and the two reads
+    // compare the readers rather than the page cache.
+    writeFile(folder.path() / "card.img", readFile(folder.path() / "card.img"));
 
     sandbox::resetMachine(sandbox::machineProfiles().front());
     sandbox::DiskSettings& disk = sandbox::attachDisk(1, folder.path() / "card.img");
@@ -91,8 +105,8 @@ int main() {
     readThroughUfs(manager);
     double requestsPerMiB = static_cast<double>(disk.readRequests - before) / (fileBytes >> 20);
     std::uint64_t hostSum = 0;
-    double ufs = bestOfSeven([&] { return readThroughUfs(manager); }, ufsSum);
-    double plain = bestOfSeven([&] { return readFromHost(tree / "big"); }, hostSum);
+    double ufs = bestTime([&] { return readThroughUfs(manager); }, ufsSum);
+    double plain = bestTime([&] { return readFromHost(tree / "big"); }, hostSum);
     if (ufsSum != hostSum) {
         std::fprintf(stderr, "ufs_read_bench: the bytes differ\n");
         return 1;

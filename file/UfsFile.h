@@ -38,9 +38,12 @@ struct UfsFile {
     UfsSuperblock superblock{};
     std::uint8_t inode[inodeBytes]{};
     std::uint32_t indirectShift = 0;
-    /// The 64-entry group of file blocks held in `indexCache`; -1 when none.
+    /// The entries of the last indirect block the block map went through, so that a
+    /// sequential read goes to the disk once per indirect block, not once per block;
+    /// `cachedIndexGroup` numbers the file blocks they map (-1: none). Without memory
+    /// for it the map reads the indirect blocks every time.
     std::int64_t cachedIndexGroup = -1;
-    std::uint32_t indexCache[64]{};
+    HeapArray<std::uint32_t> indexCache;
     /// One block, shared by inode, indirect-block and data reads.
     HeapBytes blockBuffer;
     std::uint32_t bufferLength = 0;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::uint32_t indexCacheEntries = 64;
-
 /// Reads indirect block `address` into the block buffer, which its caller has marked as
 /// holding no file block, and yields entry `index`.
 std::int32_t readIndirect(OpenFile& file, std::uint32_t address, std::uint64_t index, std::uint32_t& entry) {
@@ -74,9 +72,12 @@ std::int32_t blockMap(OpenFile& file, std::uint32_t fileBlock, std::uint32_t& ad
         return io::ok;
     }
     std::uint64_t block = fileBlock - ufs::directBlocks;
-    auto group = static_cast<std::int64_t>(block / indexCacheEntries);
-    if (group == state.cachedIndexGroup) {
-        address = state.indexCache[block % indexCacheEntries];
+    // Indirect blocks begin at multiples of their entry count in this numbering, so a
+    // group of that many file blocks is one indirect block's worth.
+    const std::uint32_t entries = state.superblock.addressesPerBlock;
+    auto group = static_cast<std::int64_t>(block / entries);
+    if (state.indexCache && group == state.cachedIndexGroup) {
+        address = state.indexCache[block % entries];
         return io::ok;
     }
     // The level counts the address bits that the remaining indirect blocks resolve.
@@ -101,9 +102,10 @@ std::int32_t blockMap(OpenFile& file, std::uint32_t fileBlock, std::uint32_t& ad
         if (result != io::ok) return result;
         block &= (std::uint64_t{1} << level) - 1;
     } while (level > 0);
-    // Sequential reads go on in the same indirect block: keep the 64 entries around this one.
-    std::memcpy(state.indexCache, state.blockBuffer.get() + 4 * (index & ~std::uint64_t{indexCacheEntries - 1}),
-                sizeof state.indexCache);
-    state.cachedIndexGroup = group;
+    // Sequential reads go on in the same indirect block: keep its entries.
+    if (state.indexCache) {
+        std::memcpy(state.indexCache.get(), state.blockBuffer.get(), std::size_t{entries} * 4);
+        state.cachedIndexGroup = group;
+    }
     return io::ok;
 }

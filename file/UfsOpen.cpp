@@ -33,6 +33,7 @@ std::int32_t mountFileSystem(OpenFile& file) {
     if (!parseSuperblock(raw.get(), state.superblock)) return io::invalid;
     state.indirectShift = static_cast<std::uint32_t>(std::countr_zero(state.superblock.addressesPerBlock));
     state.blockBuffer = makeHeapArray<std::uint8_t>(state.superblock.blockSize);
+    state.indexCache = makeHeapArray<std::uint32_t>(state.superblock.addressesPerBlock);
     return state.blockBuffer ? io::ok : io::outOfMemory;
 }
 

@@ -6,13 +6,13 @@ namespace sandbox {
 
 namespace {
 
-bool inCommittedFrames(FramePool& memory, std::uint32_t physical, std::uint32_t length) {
-    std::vector<CommittedFrame> frames = memory.committedFrames();
+/// True when every frame under the bytes is committed; `frames` is sorted by address.
+bool inCommittedFrames(const std::vector<CommittedFrame>& frames, std::uint32_t physical, std::uint32_t length) {
     std::uint64_t end = std::uint64_t{physical} + length;
     for (std::uint64_t at = physical & ~0xFFFu; at < end; at += FramePool::frameSize) {
-        bool found = std::any_of(frames.begin(), frames.end(),
-                                 [&](const CommittedFrame& f) { return f.physical == at; });
-        if (!found) return false;
+        auto frame = std::lower_bound(frames.begin(), frames.end(), at,
+                                      [](const CommittedFrame& f, std::uint64_t address) { return f.physical < address; });
+        if (frame == frames.end() || frame->physical != at) return false;
     }
     return true;
 }
@@ -21,16 +21,18 @@ bool inCommittedFrames(FramePool& memory, std::uint32_t physical, std::uint32_t 
 
 ChainWalk walkChain(FramePool& memory, std::uint32_t start, std::size_t limit) {
     ChainWalk walk;
+    // Once for the whole walk: a chain has a tag for every page it stages.
+    const std::vector<CommittedFrame> frames = memory.committedFrames();
     for (std::uint32_t at = start; at != PageTag::endOfChain;) {
         StagedRange range{at, {}, {}};
-        if (walk.ranges.size() == limit || !inCommittedFrames(memory, at, sizeof(PageTag)) ||
+        if (walk.ranges.size() == limit || !inCommittedFrames(frames, at, sizeof(PageTag)) ||
             !memory.read(at, &range.tag, sizeof(PageTag)) || range.tag.len == 0) {
             walk.sound = false;
             return walk;
         }
         if (range.tag.src != PageTag::zeroFill) {
             range.payload.resize(range.tag.len);
-            if (!inCommittedFrames(memory, range.tag.src, range.tag.len) ||
+            if (!inCommittedFrames(frames, range.tag.src, range.tag.len) ||
                 !memory.read(range.tag.src, range.payload.data(), range.tag.len)) {
                 walk.sound = false;
                 return walk;

@@ -115,6 +115,21 @@ TEST_F(UfsSource, SequentialReadsCostAboutOneRequestPerBlock) {
     EXPECT_LE(disk->readRequests - before, blocks + blocks / 32);
 }
 
+TEST_F(UfsSource, SequentialReadsReadEachIndirectBlockOnce) {
+    mounted();
+    ASSERT_TRUE(manager.open(u"/big", 3));
+    std::uint32_t blocks = (manager.size() + 4095) / 4096;
+    ASSERT_GT(blocks, 12u + 1024u) << "the file must reach the double-indirect block";
+    // A request for each block read one at a time, and one for each indirect block on
+    // the way: the single-indirect block, then the double-indirect block again with
+    // each of its children.
+    std::uint32_t children = (blocks - 12 - 1024 + 1023) / 1024;
+    std::uint32_t before = disk->readRequests;
+    while (!read(4096, -1).empty()) {
+    }
+    EXPECT_EQ(disk->readRequests - before, blocks + 1 + 2 * children);
+}
+
 class UfsReadError : public UfsSource {
 protected:
     /// Makes the disk fail the sector that holds block 1100 of /big.
