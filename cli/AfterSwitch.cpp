@@ -3,6 +3,10 @@
 #include <cstdio>
 
 #include <chrono>
+#include <cstddef>
+
+#include "arch/BootInfo.h"
+#include "memory/DestinationRule.h"
 
 #include "sandbox/export/QemuRun.h"
 #include "sandbox/export/Snapshot.h"
@@ -29,10 +33,42 @@ void showKernelEntry(const sandbox::KernelEntry& entry, Terminal& terminal) {
                   std::to_string(entry.loaderInstructions) + " loader instructions)\n");
 }
 
+/// How to attach a debugger to QEMU's GDB server with the kernel's own symbols, and
+/// on PXA2x0 where the destination rule puts the kernel's code.
+void showDebuggerHelp(const sandbox::SwitchRecord& record, int port, Terminal& terminal) {
+    sandbox::Machine& machine = sandbox::machine();
+    terminal.show("QEMU waits at the snapshot's first instruction, before the 2nd bootloader copies anything.\n"
+                  "Attach with the kernel's symbols (KERNEL.elf: the uncompressed kernel):\n"
+                  "  gdb-multiarch KERNEL.elf -ex 'target remote :" + std::to_string(port) + "'\n");
+    DestinationRule rule = sandbox::destinationRule(machine.profile);
+    if (rule != DestinationRule::firstSdramBank) return;
+    std::uint32_t entry = machine.frames.readWord(record.handoverBlock() + offsetof(HandoverBlock, entry)).value_or(0);
+    std::uint32_t runs = walkDestination(rule, entry);
+    terminal.show("On PXA2x0 the 2nd bootloader writes every range to its low 24 bits in the bank at 0xa0000000:\n"
+                  "the kernel's entry " + hex(entry) + " runs at " + hex(runs) + ".");
+    if (runs == entry) {
+        terminal.show(" Its symbols stand as linked.\n");
+        return;
+    }
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "-0x%x", entry - runs);
+    if (runs > entry) std::snprintf(offset, sizeof offset, "0x%x", runs - entry);
+    terminal.show(" Load its symbols moved there:\n  gdb-multiarch -ex 'symbol-file KERNEL.elf -o " +
+                  std::string(offset) + "' -ex 'target remote :" + std::to_string(port) + "'\n");
+}
+
 /// Boots the snapshot in QEMU's model of the machine; the exit code as afterSwitch's.
-int runInQemu(const sandbox::SnapshotInfo& info, const std::string& snapshot, Terminal& terminal) {
-    sandbox::QemuReport report =
-        sandbox::runSnapshotInQemu(sandbox::machine().profile, info, snapshot, std::chrono::seconds(60));
+int runInQemu(const sandbox::SwitchRecord& record, const sandbox::SnapshotInfo& info, const std::string& snapshot,
+              int gdbPort, Terminal& terminal) {
+    std::optional<int> port;
+    // Held for a debugger, QEMU runs as long as the person at it needs.
+    std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    if (gdbPort != 0) {
+        port = gdbPort;
+        timeout = std::chrono::hours(24);
+        showDebuggerHelp(record, gdbPort, terminal);
+    }
+    sandbox::QemuReport report = sandbox::runSnapshotInQemu(sandbox::machine().profile, info, snapshot, timeout, port);
     if (!report.ran) {
         terminal.show("QEMU did not run: " + report.detail + "\n");
         return 1;
@@ -63,7 +99,7 @@ int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& ch
         }
         terminal.show("snapshot written to " + snapshot + "\n");
     }
-    if (choice.qemu) return runInQemu(info, snapshot, terminal);
+    if (choice.qemu) return runInQemu(record, info, snapshot, choice.gdbPort, terminal);
     if (choice.executor == "none") return 0;
 
     std::size_t uartBefore = machine.peripherals.serialOutput.size();

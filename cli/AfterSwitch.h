@@ -11,6 +11,7 @@ struct AfterSwitchChoice {
     std::uint64_t instructionLimit = 200000000;
     std::string snapshot;  // write the machine as the jump left it to this ELF file
     bool qemu = false;     // boot the snapshot in qemu-system-arm instead of the core
+    int gdbPort = 0;       // with qemu: hold it for a debugger on this port; 0: do not
 };
 
 /// Reports the switch, writes the snapshot when asked, then runs the second-stage

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "arch/Pxa2x0Architecture.h"
 #include "arch/Sa11x0Architecture.h"
+#include "cli/MapCommand.h"
 #include "boot/BootMenu.h"
 #include "console/Console.h"
 #include "file/GzipFileManager.h"
@@ -14,13 +16,19 @@
 #include "memory/LockPagesMemoryManager.h"
 #include "platform/library.h"
 #include "sandbox/machine/Machine.h"
+#include "sandbox/processor/BootHarness.h"
 
 namespace {
 
-/// The loader's lines go to standard output.
+/// The loader's lines go to standard output, and stay for the staging map.
 class OutputPage : public ConsolePageLink {
 public:
-    void print(const char16_t* text, bool) override { std::fputs(host::toUtf8(text).c_str(), stdout); }
+    void print(const char16_t* text, bool) override {
+        std::string line = host::toUtf8(text);
+        std::fputs(line.c_str(), stdout);
+        transcript += line;
+    }
+    std::string transcript;
 };
 
 /// The machine's back end, which sizes the page pool as a boot does.
@@ -29,7 +37,22 @@ std::unique_ptr<Architecture> backEnd(Console*& console, MemoryManager*& memory)
     return std::make_unique<Pxa2x0Architecture>(&console, &memory);
 }
 
-int stage(Console*& console, const std::filesystem::path& kernel) {
+/// Takes the steps a boot takes after the staging (the machine's set-up, the loader
+/// and hand-over pages, the jump and its check) and draws the map of what the jump
+/// would have left, or of the chain the check refused. False when no map was made.
+bool drawMap(Architecture& architecture, Loader& loader, const OutputPage& page, const std::string& path) {
+    std::optional<sandbox::SwitchRecord> left;
+    if (architecture.setupLoader()) {
+        std::uint32_t bootPage = architecture.setupBootInfo(loader);
+        left = sandbox::runUntilSwitch([&] { architecture.jump(bootPage, loader.tagChainStart()); });
+    }
+    std::string message;
+    bool drawn = drawMapOfJump(path, left, loader.tagChainStart(), page.transcript, message);
+    std::fputs(message.c_str(), stdout);
+    return drawn;
+}
+
+int stage(Console*& console, const std::filesystem::path& kernel, const OutputPage& page, const std::string& map) {
     platform::LibraryHandle core = platform::loadLibrary(u"coredll.dll");
     auto lock = reinterpret_cast<platform::LockPagesProcedure>(platform::findProcedure(core, u"LockPages"));
     auto unlock = reinterpret_cast<platform::UnlockPagesProcedure>(platform::findProcedure(core, u"UnlockPages"));
@@ -42,9 +65,11 @@ int stage(Console*& console, const std::filesystem::path& kernel) {
         std::u16string name = host::fromUtf8(kernel.filename().string());
         if (file->setRoot(u"\\") && file->open(name.c_str(), 3) && loader.setFile(file)) {
             std::uint32_t bytes = memory->roundUp(loader.memorySize());
-            if (architecture->allocateMemory(bytes) && loader.load()) {
+            // The jump's check needs the banks that the machine's set-up registers.
+            bool ready = map.empty() || architecture->init();
+            if (ready && architecture->allocateMemory(bytes) && loader.load()) {
                 loader.loadEnd();
-                status = 0;
+                status = map.empty() || drawMap(*architecture, loader, page, map) ? 0 : 1;
             }
         }
         file->close();
@@ -57,7 +82,7 @@ int stage(Console*& console, const std::filesystem::path& kernel) {
 
 }  // namespace
 
-int showKernelInfo(const std::string& kernel) {
+int showKernelInfo(const std::string& kernel, const std::string& map) {
     std::filesystem::path path = std::filesystem::absolute(kernel);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
@@ -69,7 +94,7 @@ int showKernelInfo(const std::string& kernel) {
     OutputPage page;
     BootMenu::instance()->consoleTab = &page;
     Console* console = Console::instance();
-    int status = stage(console, path);
+    int status = stage(console, path, page, map);
     BootMenu::instance()->consoleTab = nullptr;
     return status;
 }

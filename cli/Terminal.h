@@ -22,6 +22,9 @@ public:
     /// Prints a line of the front end's own (a message box, a report) to the window.
     void show(const std::string& text);
 
+    /// All that the Console printed, in order, for the staging map to read.
+    const std::string& transcript() const { return transcript_; }
+
 private:
     void eraseBar();
     void drawBar();
@@ -31,4 +34,5 @@ private:
     bool barShown_ = false;
     bool interactive_;
     int position_ = 0;
+    std::string transcript_;
 };

@@ -8,16 +8,20 @@
 
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
+#include "boot/BootSequence.h"
 #include "cli/AfterSwitch.h"
 #include "cli/BootCommand.h"
 #include "cli/CatCommand.h"
 #include "cli/HeadlessPages.h"
 #include "cli/InfoCommand.h"
+#include "cli/ListCommand.h"
+#include "cli/MapCommand.h"
 #include "cli/MessageBoxes.h"
 #include "cli/Terminal.h"
 #include "console/Console.h"
 #include "frontend/MachineOptions.h"
 #include "host/CodePage.h"
+#include "load/Loader.h"
 #include "sandbox/machine/MachineProfile.h"
 #include "sandbox/machine/Preflight.h"
 #include "sandbox/processor/BootHarness.h"
@@ -35,6 +39,7 @@ struct BootChoice {
     bool yes = false;
     bool no = false;
     bool log = false;
+    std::string map;  // draw the staging map to this SVG file
     AfterSwitchChoice afterSwitch;
 };
 
@@ -103,7 +108,15 @@ int boot(const BootChoice& choice) {
     menu->rootWindow = nullptr;
     menu->consoleTab = nullptr;
     menu->mainTab = nullptr;
-    if (!left) return exitFailed;
+    bool mapFailed = false;
+    if (!choice.map.empty()) {
+        Loader* loader = BootController::instance()->loader;
+        std::string message;
+        mapFailed = !drawMapOfJump(choice.map, left, loader != nullptr ? loader->tagChainStart() : 0,
+                                   terminal.transcript(), message);
+        terminal.show(message);
+    }
+    if (!left || mapFailed) return exitFailed;
     return afterSwitch(*left, choice.afterSwitch, terminal);
 }
 
@@ -124,20 +137,22 @@ void shutDown() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"tembrel: the boot loader on a simulated handheld"};
+    CLI::App app{"tembrel: the boot loader on a simulated handheld", "tembrel"};
+    app.set_version_flag("--version", std::string("tembrel ") + TEMBREL_VERSION + ", build number " +
+                                          std::to_string(buildNumber));
     app.footer(
+        "Without a command, tembrel presses Boot.\n"
         "Examples:\n"
         "  tembrel machines\n"
-        "  tembrel settings --storage demo/storage\n"
-        "  tembrel boot --machine jornada720 --storage demo/storage --yes\n"
-        "  tembrel boot --machine ws003sh --storage cards --set platform=\"Sharp W-ZERO3 (WS003SH)\" \\\n"
-        "               --set kernelDirectory='\\Storage Card\\' --set rootDevice=md --no\n");
+        "  tembrel --machine jornada720 --storage demo/storage --yes\n"
+        "  tembrel boot --help\n");
     frontend::MachineChoice machine;
     BootChoice bootChoice;
     // The sandbox options come from the table that tembrel.exe reads too.
     auto addMachineOption = [&](CLI::App* command, const frontend::MachineOption& o) {
         CLI::Option* option = o.value != nullptr ? command->add_option(o.name, machine.*o.value, o.help)
-                                                 : command->add_option(o.name, machine.*o.values, o.help);
+                                                 : command->add_option(o.name, machine.*o.values, o.help)
+                                                       ->allow_extra_args(false);  // not the positionals after it
         if (o.showDefault) option->capture_default_str();
     };
     auto addMachineOptions = [&](CLI::App* command) {
@@ -146,6 +161,13 @@ int main(int argc, char** argv) {
         }
     };
     CLI::App* bootCommand = app.add_subcommand("boot", "press Boot (the default)");
+    bootCommand->footer(
+        "Examples:\n"
+        "  tembrel boot --machine jornada720 --storage demo/storage --yes\n"
+        "  tembrel boot --machine ws003sh --storage cards --set platform=\"Sharp W-ZERO3 (WS003SH)\" \\\n"
+        "               --set kernelDirectory='\\Storage Card\\' --set rootDevice=md --no\n"
+        "  tembrel boot --machine jornada720 --storage cards --yes --executor none --map staging.svg\n"
+        "  tembrel boot --machine jornada720 --storage cards --yes --qemu --gdb=1234\n");
     addMachineOptions(bootCommand);
     bootCommand->add_option("--set", bootChoice.edits, "FIELD=VALUE: change what a page shows before Boot");
     auto* yes = bootCommand->add_flag("--yes", bootChoice.yes, "answer every question Yes");
@@ -159,24 +181,51 @@ int main(int argc, char** argv) {
                             "bound on the instructions the emulated core runs")
         ->capture_default_str();
     addMachineOption(bootCommand, frontend::machineOption("--snapshot"));
-    bootCommand->add_flag("--qemu", bootChoice.afterSwitch.qemu,
+    bootCommand->add_option("--map", bootChoice.map,
+                            "draw where the staging put every page and range to FILE.svg, conflicts in red");
+    CLI::Option* qemuFlag = bootCommand->add_flag("--qemu", bootChoice.afterSwitch.qemu,
                           "boot the snapshot in qemu-system-arm (collie or mainstone) instead of the emulated core");
+    bootCommand->add_flag("--gdb{1234}", bootChoice.afterSwitch.gdbPort,
+                          "with --qemu: hold QEMU at the first instruction for gdb on PORT (--gdb=PORT, default 1234)")
+        ->needs(qemuFlag);
     CLI::App* settingsCommand = app.add_subcommand("settings", "show the settings the pages would show");
+    settingsCommand->footer("Example:\n  tembrel settings --storage demo/storage\n");
     addMachineOptions(settingsCommand);
     std::string catRoot, catName;
     CLI::App* catCommand = app.add_subcommand("cat", "read a file through the boot loader's own file sources");
+    catCommand->footer(
+        "Examples:\n"
+        "  tembrel cat --storage demo/storage '\\Storage Card\\' tembrel.cnf\n"
+        "  tembrel cat --disk 2=card.img 2:/ /boot/korvel.gz > korvel\n"
+        "  tembrel cat http://192.168.1.2:8080/ /korvel.gz > korvel\n");
     addMachineOptions(catCommand);
     catCommand->add_option("ROOT", catRoot, "a kernel directory: \\Storage Card\\, 2:/ or http://host:port/")->required();
     catCommand->add_option("NAME", catName, "the file's name under ROOT")->required();
+    std::string lsRoot, lsPath;
+    CLI::App* lsCommand = app.add_subcommand("ls", "list a folder through the boot loader's own file sources");
+    lsCommand->footer(
+        "Examples:\n"
+        "  tembrel ls --storage demo/storage '\\Storage Card\\'\n"
+        "  tembrel ls --disk 2=card.img 2:/ /boot\n");
+    addMachineOptions(lsCommand);
+    lsCommand->add_option("ROOT", lsRoot, "a kernel directory: \\Storage Card\\ or 2:/")->required();
+    lsCommand->add_option("PATH", lsPath, "a folder under ROOT (default: ROOT itself)");
     std::string infoKernel;
     CLI::App* infoCommand = app.add_subcommand("info", "show what the loader would stage for a kernel");
+    infoCommand->footer(
+        "Examples:\n"
+        "  tembrel info korvel.gz\n"
+        "  tembrel info korvel.gz --machine ws003sh --map staging.svg\n");
     addMachineOption(infoCommand, frontend::machineOption("--machine"));
     infoCommand->add_option("KERNEL", infoKernel, "an ELF kernel file, plain or gzip")->required();
-    app.add_subcommand("machines", "list the simulated handhelds");
+    std::string infoMap;
+    infoCommand->add_option("--map", infoMap,
+                            "also prepare the jump and draw the staging map to FILE.svg, conflicts in red");
+    app.add_subcommand("machines", "list the simulated handhelds")->footer("Example:\n  tembrel machines\n");
     app.require_subcommand(0, 1);
     // Boot is the default: "tembrel --machine x" means "tembrel boot --machine x".
     std::vector<std::string> args(argv + 1, argv + argc);
-    bool helpOnly = !args.empty() && (args[0] == "--help" || args[0] == "-h");
+    bool helpOnly = !args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version");
     if (!helpOnly && (args.empty() || args[0].rfind("-", 0) == 0)) args.insert(args.begin(), "boot");
     std::reverse(args.begin(), args.end());
     try {
@@ -199,7 +248,9 @@ int main(int argc, char** argv) {
     if (app.got_subcommand("settings")) {
         showSettings(*BootMenu::instance());
     } else if (app.got_subcommand("info")) {
-        status = showKernelInfo(infoKernel);
+        status = showKernelInfo(infoKernel, infoMap);
+    } else if (app.got_subcommand("ls")) {
+        status = listFolder(lsRoot, lsPath);
     } else if (app.got_subcommand("cat")) {
         status = catFile(catRoot, catName);
     } else {

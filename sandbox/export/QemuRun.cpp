@@ -9,7 +9,8 @@ QemuMachine qemuMachineFor(const MachineProfile& profile) {
     return {"mainstone", 0xA0000000, 0x04000000, {}};
 }
 
-std::vector<std::string> qemuCommand(const MachineProfile& profile, const std::filesystem::path& snapshot) {
+std::vector<std::string> qemuCommand(const MachineProfile& profile, const std::filesystem::path& snapshot,
+                                     std::optional<int> gdbPort) {
     QemuMachine model = qemuMachineFor(profile);
     std::vector<std::string> command = {"qemu-system-arm", "-M", model.name, "-display", "none", "-monitor", "none"};
     for (const char* serial : model.serialsBeforeUart) {
@@ -17,11 +18,13 @@ std::vector<std::string> qemuCommand(const MachineProfile& profile, const std::f
     }
     command.insert(command.end(), {"-serial", "stdio", "-semihosting-config", "enable=on,target=native", "-no-reboot",
                                    "-device", "loader,file=" + snapshot.string() + ",cpu-num=0"});
+    if (gdbPort) command.insert(command.end(), {"-gdb", "tcp:127.0.0.1:" + std::to_string(*gdbPort), "-S"});
     return command;
 }
 
 QemuReport runSnapshotInQemu(const MachineProfile& profile, const SnapshotInfo& info,
-                             const std::filesystem::path& snapshot, std::chrono::milliseconds timeout) {
+                             const std::filesystem::path& snapshot, std::chrono::milliseconds timeout,
+                             std::optional<int> gdbPort) {
     QemuReport report;
     QemuMachine model = qemuMachineFor(profile);
     std::uint64_t ramEnd = std::uint64_t{info.ramStart} + info.ramSize;
@@ -29,7 +32,7 @@ QemuReport runSnapshotInQemu(const MachineProfile& profile, const SnapshotInfo& 
         report.detail = std::string("the machine's RAM does not fit QEMU's ") + model.name + " model";
         return report;
     }
-    host::ProcessResult run = host::runProcess(qemuCommand(profile, snapshot), timeout);
+    host::ProcessResult run = host::runProcess(qemuCommand(profile, snapshot, gdbPort), timeout);
     report.ran = run.started;
     report.exitStatus = run.exitStatus;
     report.serialOutput = run.output;

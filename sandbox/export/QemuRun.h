@@ -28,8 +28,11 @@ struct QemuMachine {
 
 QemuMachine qemuMachineFor(const MachineProfile& profile);
 
-/// The command line that boots `snapshot` on the model of `profile`.
-std::vector<std::string> qemuCommand(const MachineProfile& profile, const std::filesystem::path& snapshot);
+/// The command line that boots `snapshot` on the model of `profile`. With `gdbPort`,
+/// QEMU's GDB server listens on it and the core is held at the snapshot's first
+/// instruction until a debugger lets it go.
+std::vector<std::string> qemuCommand(const MachineProfile& profile, const std::filesystem::path& snapshot,
+                                     std::optional<int> gdbPort = std::nullopt);
 
 struct QemuReport {
     bool ran = false;               // false: `detail` says why it did not run
@@ -39,9 +42,11 @@ struct QemuReport {
 };
 
 /// Boots the snapshot described by `info` in qemu-system-arm, waiting at most
-/// `timeout`. The snapshot's RAM must lie inside the model's.
+/// `timeout`, held for a debugger on `gdbPort` when given. The snapshot's RAM must
+/// lie inside the model's.
 QemuReport runSnapshotInQemu(const MachineProfile& profile, const SnapshotInfo& info,
-                             const std::filesystem::path& snapshot, std::chrono::milliseconds timeout);
+                             const std::filesystem::path& snapshot, std::chrono::milliseconds timeout,
+                             std::optional<int> gdbPort = std::nullopt);
 
 /// The qemu-system-arm on PATH, or nothing.
 std::optional<std::string> findQemu();

@@ -1,0 +1,103 @@
+#include "cli/ListCommand.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "boot/BootController.h"
+#include "boot/BootMenu.h"
+#include "cli/StorageListing.h"
+#include "cli/UfsListing.h"
+#include "console/Console.h"
+#include "file/FileSource.h"
+#include "file/GzipFileManager.h"
+#include "host/CodePage.h"
+
+namespace {
+
+constexpr std::uint32_t localFiles = 0;
+constexpr std::uint32_t httpFiles = 2;
+
+/// Keeps what the sources print about each open; shown only when the listing fails.
+class QuietPage : public ConsolePageLink {
+public:
+    void print(const char16_t* text, bool) override { kept += host::toUtf8(text); }
+    std::string kept;
+};
+
+/// The size as stored, and for a gzip file the decompressed size, each read through
+/// the source as a boot reads the file. False when the file cannot be opened.
+bool measure(Console** console, std::uint32_t kind, const std::u16string& directory, ListedEntry& entry) {
+    std::u16string name = host::fromUtf8(entry.name);
+    std::unique_ptr<FileManager> source = createFileSource(console, kind);
+    unsigned char magic[2] = {};
+    if (!source || !source->setRoot(directory.c_str()) || !source->open(name.c_str(), 3)) return false;
+    entry.size = source->size();
+    bool gzip = source->read(magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+    source->close();
+    if (!gzip) return true;
+    GzipFileManager content(console, kind);
+    if (!content.setRoot(directory.c_str()) || !content.open(name.c_str(), 3)) return false;
+    std::uint32_t size = content.realSize();
+    if (size != 0xFFFFFFFF) entry.contentSize = size;
+    content.close();
+    return true;
+}
+
+/// The folder under a card root: "\Storage Card\" and "d" give "\Storage Card\d".
+std::u16string storageFolder(const std::string& root, const std::string& path) {
+    std::string folder = root + "\\" + path;
+    std::string joined;
+    for (char c : folder) {
+        if (c == '/') c = '\\';
+        if (c != '\\' || joined.empty() || joined.back() != '\\') joined += c;
+    }
+    while (!joined.empty() && joined.back() == '\\') joined.pop_back();
+    return host::fromUtf8(joined);
+}
+
+bool listEntries(Console** console, const std::string& root, const std::string& path,
+                 std::vector<ListedEntry>& entries, std::string& error) {
+    std::uint32_t kind = BootController::fileSourceKindOf(host::fromUtf8(root));
+    if (kind == localFiles) {
+        std::u16string folder = storageFolder(root, path);
+        if (!listStorageFolder(folder, entries, error)) return false;
+        for (ListedEntry& e : entries) {
+            if (e.type == 'f' && !measure(console, kind, folder + u"\\", e)) e.type = '?';
+        }
+        return true;
+    }
+    std::int32_t unit = root.size() >= 2 && root[0] >= '1' && root[0] <= '9' && root[1] == ':' ? root[0] - '0' : 1;
+    std::string directory = path.empty() ? "/" : path;
+    if (!listUfsDirectory(unit, directory, entries, error)) return false;
+    std::u16string prefix = host::fromUtf8(root);
+    for (ListedEntry& e : entries) {
+        // Names on a UFS card are paths from its root; the root names only the disk.
+        ListedEntry measured = e;
+        measured.name = directory + (directory.back() == '/' ? "" : "/") + e.name;
+        if (e.type == 'f' && measure(console, kind, prefix, measured)) e.contentSize = measured.contentSize;
+    }
+    return true;
+}
+
+}  // namespace
+
+int listFolder(const std::string& root, const std::string& path) {
+    if (BootController::fileSourceKindOf(host::fromUtf8(root)) == httpFiles) {
+        std::fprintf(stderr, "tembrel: ls: a server's folders cannot be listed, only its files read\n");
+        return 2;
+    }
+    QuietPage page;
+    BootMenu::instance()->consoleTab = &page;
+    Console* console = Console::instance();
+    std::vector<ListedEntry> entries;
+    std::string error;
+    bool listed = listEntries(&console, root, path, entries, error);
+    BootMenu::instance()->consoleTab = nullptr;
+    if (!listed) {
+        std::fprintf(stderr, "%stembrel: ls: %s: %s\n", page.kept.c_str(), path.empty() ? root.c_str() : path.c_str(),
+                     error.c_str());
+        return 1;
+    }
+    printListing(std::move(entries));
+    return 0;
+}

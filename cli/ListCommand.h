@@ -1,0 +1,10 @@
+// tembrel ls: a folder as the boot loader's own file sources see it.
+#pragma once
+
+#include <string>
+
+/// Lists the folder `path` under the kernel directory `root` ("\Storage Card\" or a
+/// UFS card's "N:/"): names and sizes, for UFS also the types and link targets, and
+/// the decompressed size of each gzip file. Returns the exit code: 1 when the folder
+/// cannot be read or is not one, 2 for a root no folder can be listed on (a server).
+int listFolder(const std::string& root, const std::string& path);
