@@ -92,7 +92,9 @@ std::int32_t GzipFileManager::close() {
 
 std::int32_t GzipFileManager::read(void* buffer, std::uint32_t length, std::int32_t offset) {
     if (source == nullptr) return -1;
-    if (offset != -1) seek(static_cast<std::uint32_t>(offset));
+    // A seek past the end leaves the position at the end, where the read gives 0 bytes;
+    // any other failed seek leaves the reader failed, which the next line reports.
+    if (offset != -1) (void)seek(static_cast<std::uint32_t>(offset));
     if (failed()) return -1;
     if (status == Z_STREAM_END) return 0;
 

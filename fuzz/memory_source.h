@@ -20,7 +20,7 @@ public:
     [[nodiscard]] std::uint32_t size() override { return static_cast<std::uint32_t>(bytes); }
     std::int32_t close() override { return 1; }
     [[nodiscard]] std::int32_t read(void* buffer, std::uint32_t length, std::int32_t offset) override {
-        if (offset != -1) seek(static_cast<std::uint32_t>(offset));
+        if (offset != -1) (void)seek(static_cast<std::uint32_t>(offset));  // cannot fail
         std::size_t count = std::min<std::size_t>({length, piece, bytes - std::min(position, bytes)});
         if (count != 0) std::memcpy(buffer, data + position, count);
         position += count;
