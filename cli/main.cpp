@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "arch/MachineFacts.h"
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
 #include "boot/BootSequence.h"
@@ -46,10 +47,11 @@ struct BootChoice {
 void listMachines() {
     std::printf("%-18s %-38s %-7s %4s  %s\n", "machine", "platform", "cpu", "RAM", "display");
     for (const sandbox::MachineProfile& p : sandbox::machineProfiles()) {
-        const char* cpu[] = {"SA1100", "SA1110", "PXA250", "PXA270"};
+        // The column has always spelt the names without their hyphen.
+        std::string cpu = facts::processorFacts(p.processor).name;
+        std::erase(cpu, '-');
         std::printf("%-18s %-38s %-7s %3uM  %dx%d %dbpp, code page %u\n", p.key, utf8(p.name).c_str(),
-                    cpu[static_cast<int>(p.processor)], p.ramSize >> 20, p.displayWidth, p.displayHeight,
-                    p.displayDepth, p.codePage);
+                    cpu.c_str(), p.ramSize >> 20, p.displayWidth, p.displayHeight, p.displayDepth, p.codePage);
     }
 }
 
