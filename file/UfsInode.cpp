@@ -19,6 +19,19 @@ std::int32_t readIndirect(OpenFile& file, std::uint32_t address, std::uint64_t i
     return io::ok;
 }
 
+/// Keeps the map of the file blocks of `group` for the reads that follow: the entries
+/// of its indirect block, or all holes when `entries` is null.
+void keepGroup(UfsFile& state, std::int64_t group, const std::uint8_t* entries) {
+    if (!state.indexCache) return;
+    std::size_t bytes = std::size_t{state.superblock.addressesPerBlock} * 4;
+    if (entries != nullptr) {
+        std::memcpy(state.indexCache.get(), entries, bytes);
+    } else {
+        std::memset(state.indexCache.get(), 0, bytes);
+    }
+    state.cachedIndexGroup = group;
+}
+
 }  // namespace
 
 std::int32_t readFragments(OpenFile& file, std::uint64_t fragment, std::uint32_t length, void* buffer) {
@@ -96,16 +109,16 @@ std::int32_t blockMap(OpenFile& file, std::uint32_t fileBlock, std::uint32_t& ad
     std::uint64_t index = 0;
     do {
         level -= shift;
-        if (address == 0) return io::ok;  // a hole
+        if (address == 0) {
+            // A hole above the last indirect block: every block of the group is one.
+            keepGroup(state, group, nullptr);
+            return io::ok;
+        }
         index = block >> level;
         std::int32_t result = readIndirect(file, address, index, address);
         if (result != io::ok) return result;
         block &= (std::uint64_t{1} << level) - 1;
     } while (level > 0);
-    // Sequential reads go on in the same indirect block: keep its entries.
-    if (state.indexCache) {
-        std::memcpy(state.indexCache.get(), state.blockBuffer.get(), std::size_t{entries} * 4);
-        state.cachedIndexGroup = group;
-    }
+    keepGroup(state, group, state.blockBuffer.get());
     return io::ok;
 }

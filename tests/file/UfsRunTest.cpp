@@ -33,7 +33,7 @@ class UfsRun : public SandboxTest {
 protected:
     UfsRun() : builder({.addressesPerBlock = 64}) {
         // The directory first, so that a file system cut short after it still opens.
-        builder.addDirectory(2, 2, {{"runs", 3}, {"tail", 4}});
+        builder.addDirectory(2, 2, {{"runs", 3}, {"tail", 4}, {"sparse", 5}});
         std::array<std::uint32_t, 12> direct{};
         std::map<std::uint32_t, std::uint32_t> indirect;
         for (std::uint32_t b = 0; b < 16; ++b) {
@@ -52,7 +52,15 @@ protected:
         std::array<std::uint32_t, 12> tailBlocks{};
         for (std::uint32_t b = 0; b < 4; ++b) tailBlocks[b] = builder.addBlock(std::string_view(tail).substr(b * blockSize, blockSize), b == 3);
         builder.setInode(4, fileMode, tail.size(), tailBlocks);
+
+        // "/sparse" (inode 5): holes only, through the direct blocks, a missing
+        // single-indirect block, and a double-indirect block whose three children are
+        // missing too.
+        std::uint32_t doubleIndirect = builder.addIndirect({});
+        builder.setInode(5, fileMode, std::uint64_t{sparseBlocks} * blockSize, {}, {0, doubleIndirect});
     }
+
+    static constexpr std::uint32_t sparseBlocks = 12 + 64 + 3 * 64;
 
     void attach() { disk = &sandbox::attachDisk(1, builder.image()); }
 
@@ -122,6 +130,16 @@ TEST_F(UfsRun, OneRequestPerRunOfBlocks) {
         EXPECT_EQ(outcome.requests, c.requests) << c.path << " at " << c.position << " by " << c.piece;
         ufsClose(file);
     }
+}
+
+TEST_F(UfsRun, AHoleAboveTheLastIndirectBlockIsReadOncePerIndirectBlock) {
+    attach();
+    // One read of the double-indirect block for each child it lacks, not one a block.
+    Outcome outcome = readFile("/sparse", 0, sparseBlocks * blockSize, blockSize);
+    EXPECT_EQ(outcome.result, io::ok);
+    EXPECT_EQ(outcome.bytes, std::string(sparseBlocks * blockSize, '\0'));
+    EXPECT_EQ(outcome.requests, 3u);
+    ufsClose(file);
 }
 
 TEST_F(UfsRun, TheFileSystemsEndStopsARun) {
