@@ -55,17 +55,18 @@ def random_name(rng):
     return first + "".join(rng.choice("abcdefghijklmnopqrstuvwxyz0123456789_") for _ in range(rng.randint(0, 30)))
 
 
-def random_segment(rng, first):
+def random_segment(rng, index):
     size = pick_size(rng, [(1, 0, 0), (2, 1, 64), (3, 1, 8192), (2, 1, 200000)])
     bss = pick_size(rng, [(3, 0, 0), (1, 1, 64), (2, 1, 65536)])
     if size == 0 and bss == 0:
         size = rng.randint(1, 4096)
     segment = Segment(data=rng.randbytes(size), bss=bss,
                       align=rng.choice([4, 8, 16, 64, 0x1000, 0x10000]),
-                      gap=0 if first else rng.choice([0, 4 * rng.randint(1, 64), 0x1000 * rng.randint(1, 64)]),
+                      gap=0 if index == 0 else rng.choice([0, 4 * rng.randint(1, 64), 0x1000 * rng.randint(1, 64)]),
                       bss_align=rng.choice([1, 2, 4, 8, 32]))
     for _ in range(rng.randint(0, 12) if size else 0):
-        segment.labels.append((rng.randrange(size), random_name(rng) + "_%d" % len(segment.labels)))
+        # The suffix keeps names apart across segments too: random names may repeat.
+        segment.labels.append((rng.randrange(size), random_name(rng) + "_%d_%d" % (index, len(segment.labels))))
     segment.labels.sort()
     return segment
 
@@ -79,7 +80,7 @@ def random_kernel(seed):
     else:
         window = 0xC0000000
     count = rng.randint(1, 4) if rng.random() < 0.7 else rng.randint(5, 15)
-    segments = [random_segment(rng, i == 0) for i in range(count)]
+    segments = [random_segment(rng, i) for i in range(count)]
     kernel = Kernel(machine=machine, family=family, base=window + 0x1000 + 4 * rng.randrange(MIB // 2), segments=segments,
                     entry_segment=0, entry_offset=0, stripped=rng.random() < 0.25, note=rng.random() < 0.3)
     with_data = [i for i, s in enumerate(segments) if s.data]
