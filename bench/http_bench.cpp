@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "console/Console.h"
 #include "file/HttpFileManager.h"
 #include "host/CodePage.h"
 #include "sandbox/machine/Machine.h"
 #include "tests/file/HttpServers.h"
+#include "tests/support/QuietConsole.h"
 
 extern char** environ;
 
@@ -25,11 +25,6 @@ namespace {
 
 constexpr std::uint32_t fileBytes = 32u << 20;
 constexpr int runs = 15;
-
-class SilentConsole : public Console {
-protected:
-    void emit() override {}
-};
 
 double bestMilliseconds(const std::function<bool()>& fetch) {
     double best = 1e30;
@@ -73,8 +68,8 @@ int main() {
     std::string url = "http://127.0.0.1:" + std::to_string(server->port()) + "/";
     // A model with room for the file in one heap block.
     sandbox::resetMachine(*sandbox::findProfile("ws011sh"));
-    SilentConsole silent;
-    Console* console = &silent;
+    QuietConsole quiet;
+    Console* console = &quiet;
     HttpFileManager manager(&console);
     if (!manager.setRoot(host::fromUtf8(url).c_str())) return 1;
     std::vector<char> buffer(fileBytes);

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "console/Console.h"
 #include "file/UfsFileManager.h"
 #include "host/HostFile.h"
 #include "sandbox/devices/BlockDevice.h"
 #include "sandbox/machine/Machine.h"
 #include "tests/file/DiskImages.h"
+#include "tests/support/QuietConsole.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -21,11 +21,6 @@ namespace {
 constexpr std::uint32_t fileBytes = 32u << 20;
 constexpr std::uint32_t pieceBytes = 64u << 10;
 constexpr std::uint32_t partitionStart = 2048;  // sectors
-
-class QuietConsole : public Console {
-protected:
-    void emit() override {}
-};
 
 /// Runs of each side: one takes a few milliseconds, so many, for a best time that the
 /// other work of a shared machine does not reach.

@@ -4,26 +4,17 @@
 // Input: one byte choosing the source's largest read, one byte of operation count,
 // three bytes per operation, then the file.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "console/Console.h"
 #include "file/GzipFileManager.h"
+#include "fuzz/check.h"
 #include "fuzz/gzip_reference.h"
 #include "fuzz/memory_source.h"
+#include "tests/support/QuietConsole.h"
 
 namespace {
-
-class QuietConsole : public Console {
-protected:
-    void emit() override {}
-};
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 /// What the reader must answer, given the reference decode.
 class Model {

@@ -6,24 +6,15 @@
 // and number of points, one byte of operation count, three bytes per operation, then
 // the file.
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "console/Console.h"
 #include "file/GzipFileManager.h"
+#include "fuzz/check.h"
 #include "fuzz/memory_source.h"
+#include "tests/support/QuietConsole.h"
 
 namespace {
-
-class QuietConsole : public Console {
-protected:
-    void emit() override {}
-};
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 struct Pair {
     GzipFileManager& indexed;

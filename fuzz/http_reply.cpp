@@ -4,21 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "console/Console.h"
 #include "file/HttpReply.h"
-
-namespace {
-
-class SilentConsole : public Console {
-protected:
-    void emit() override {}
-};
-
-}  // namespace
+#include "tests/support/QuietConsole.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static SilentConsole silent;
-    static Console* console = &silent;
+    static QuietConsole quiet;
+    static Console* console = &quiet;
     const char* reply = reinterpret_cast<const char*>(data);
     auto bytes = static_cast<std::uint32_t>(size);
     std::uint32_t end = httpHeaderEnd(reply, bytes);
