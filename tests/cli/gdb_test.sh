@@ -13,12 +13,7 @@ trap '[ -n "$tembrelPid" ] && kill "$tembrelPid" 2>/dev/null; rm -rf "$work"' EX
 failures=0
 fail() { echo "FAIL $1"; failures=$((failures + 1)); }
 
-freePort() {
-    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-listening() {
-    python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2).close()' "$1" 2>/dev/null
-}
+. "$(dirname "$0")/loopback.sh"
 hexValue() { python3 -c 'import sys; print(int(sys.argv[1], 16))' "$1"; }
 
 # debug NAME MACHINE PLATFORM KERNEL: boots KERNEL held for gdb and checks the entry.
@@ -35,7 +30,7 @@ debug() {
     port=$(freePort)
     "$tembrel" boot "$@" --qemu --gdb="$port" > "$work/qemu.out" 2>&1 &
     tembrelPid=$!
-    for _ in $(seq 100); do listening "$port" && break; sleep 0.1; done
+    for _ in $(seq 100); do accepting "$port" 0.2 && break; sleep 0.1; done
     grep -q "gdb-multiarch KERNEL.elf -ex 'target remote :$port'" "$work/qemu.out" || fail "$name: no attach line"
     symbols=$(sed -n "s/.*'symbol-file KERNEL.elf -o \([-0-9a-fx]*\)'.*/\1/p" "$work/qemu.out")
     load="file $kernels/$kernel"

@@ -14,14 +14,11 @@ gzip -n -c "$kernels/handover-sa11x0.elf" > "$work/www/korvel-sa.gz"
 gzip -n -c "$kernels/handover-pxa2x0.elf" > "$work/www/korvel-pxa.gz"
 gzip -n -c "$kernels/miniroot.fs" > "$work/www/miniroot.fs"
 
-accepts() {
-    python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1).close()' "$1" \
-        2> /dev/null
-}
+. "$(dirname "$0")/loopback.sh"
 
 # nginx on a free loopback port; another one when that port is taken meanwhile.
 for _ in 1 2 3 4 5; do
-    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    port=$(freePort)
     cat > "$work/nginx/nginx.conf" <<EOF
 daemon off;
 master_process off;
@@ -45,11 +42,11 @@ EOF
     nginx -p "$work/nginx" -e "$work/nginx/error.log" -c "$work/nginx/nginx.conf" > "$work/nginx.log" 2>&1 &
     nginx=$!
     for _ in $(seq 50); do
-        accepts "$port" && break
+        accepting "$port" && break
         kill -0 "$nginx" 2> /dev/null || break
         sleep 0.1
     done
-    accepts "$port" && break
+    accepting "$port" && break
     kill "$nginx" 2> /dev/null
     nginx=""
 done
