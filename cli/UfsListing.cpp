@@ -27,25 +27,18 @@ std::string reasonOf(std::int32_t result) {
     }
 }
 
-/// The whole content of the current inode, read from its start.
-std::int32_t readContent(OpenFile& file, std::uint32_t size, std::string& content) {
-    content.assign(size, '\0');
-    if (ufsSeek(file, 0, 0) != 0) return io::invalid;
-    std::uint32_t remaining = size;
-    std::int32_t result = ufsRead(file, content.data(), size, &remaining);
-    return result == io::ok && remaining == 0 ? io::ok : (result != io::ok ? result : io::ioError);
-}
-
-/// The (inode, name) pairs of a directory's content; false on a damaged entry.
-bool parseEntries(const std::string& content, bool newFormat, std::vector<std::pair<std::uint32_t, std::string>>& out) {
-    auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
-    std::size_t offset = 0;
-    while (offset + ufs::entryHeaderBytes <= content.size()) {
-        const std::uint8_t* entry = bytes + offset;
+/// Adds the (inode, name) pairs of one directory block to `out`; false on a damaged
+/// entry. A block that begins with an empty record holds none, as in the boot
+/// loader's search.
+bool parseEntries(const std::uint8_t* block, std::uint32_t length, bool newFormat,
+                  std::vector<std::pair<std::uint32_t, std::string>>& out) {
+    std::uint32_t offset = 0;
+    while (offset + ufs::entryHeaderBytes <= length) {
+        const std::uint8_t* entry = block + offset;
         std::uint32_t record = ufs::entryRecordLength(entry);
+        if (record == 0 && offset == 0) return true;
         std::uint32_t name = ufs::entryNameLength(entry, newFormat);
-        if (record < ufs::entryHeaderBytes || record > content.size() - offset ||
-            name > record - ufs::entryHeaderBytes) {
+        if (record < ufs::entryHeaderBytes || record > length - offset || name > record - ufs::entryHeaderBytes) {
             return false;
         }
         std::string text(reinterpret_cast<const char*>(entry + ufs::entryHeaderBytes), name);
@@ -53,6 +46,27 @@ bool parseEntries(const std::string& content, bool newFormat, std::vector<std::p
         offset += record;
     }
     return true;
+}
+
+/// The entries of the current inode, a directory, read a block at a time past its
+/// holes: a damaged inode may claim gigabytes of them.
+std::int32_t readEntries(OpenFile& file, std::vector<std::pair<std::uint32_t, std::string>>& out) {
+    UfsFile& state = *file.fileSystemData;
+    std::uint64_t size = ufs::inodeSize(state.inode);
+    for (state.seekPosition = 0; state.seekPosition < size;) {
+        std::int32_t result = skipHoles(file);
+        if (result != io::ok || state.seekPosition >= size) return result;
+        const std::uint8_t* block = nullptr;
+        std::uint32_t bytes = 0;
+        result = bufReadFile(file, block, bytes);
+        if (result != io::ok) return result;
+        if (!parseEntries(block, bytes, state.superblock.maxSymlinkLength > 0, out)) {
+            setFailureNote(u"ufs: corrupt directory entry\n");
+            return io::invalid;
+        }
+        state.seekPosition += bytes;
+    }
+    return io::ok;
 }
 
 /// Describes inode `number`, which becomes the current one.
@@ -64,12 +78,10 @@ std::int32_t describe(OpenFile& file, std::uint32_t number, ListedEntry& entry) 
     entry.size = static_cast<std::uint32_t>(ufs::inodeSize(state.inode));
     entry.type = type == ufs::typeDirectory ? 'd' : type == ufs::typeSymlink ? 'l' : type == typeRegular ? 'f' : '?';
     if (entry.type != 'l') return io::ok;
-    // Short links are kept in the inode itself, as the reader expects.
-    if (static_cast<std::int64_t>(entry.size) < state.superblock.maxSymlinkLength) {
-        entry.target.assign(reinterpret_cast<const char*>(ufs::inodeLinkText(state.inode)), entry.size);
-        return io::ok;
-    }
-    return readContent(file, entry.size, entry.target);
+    // No link is longer than a block, whatever its inode claims.
+    if (entry.size > state.superblock.blockSize) return io::ioError;
+    entry.target.assign(entry.size, '\0');
+    return readLinkText(file, entry.size, entry.target.data());
 }
 
 std::int32_t list(OpenFile& file, const std::string& path, std::vector<ListedEntry>& entries) {
@@ -77,14 +89,9 @@ std::int32_t list(OpenFile& file, const std::string& path, std::vector<ListedEnt
     if (result != io::ok) return result;
     const UfsFile& state = *file.fileSystemData;
     if ((ufs::inodeMode(state.inode) & ufs::typeMask) != ufs::typeDirectory) return io::notDirectory;
-    std::string content;
-    result = readContent(file, static_cast<std::uint32_t>(ufs::inodeSize(state.inode)), content);
-    if (result != io::ok) return result;
     std::vector<std::pair<std::uint32_t, std::string>> names;
-    if (!parseEntries(content, state.superblock.maxSymlinkLength > 0, names)) {
-        setFailureNote(u"ufs: corrupt directory entry\n");
-        return io::invalid;
-    }
+    result = readEntries(file, names);
+    if (result != io::ok) return result;
     for (const auto& [number, name] : names) {
         ListedEntry entry;
         entry.name = name;

@@ -27,6 +27,15 @@
 /// The fragment address of `fileBlock` of the current inode in `address`; 0 for a hole.
 [[nodiscard]] std::int32_t blockMap(OpenFile& file, std::uint32_t fileBlock, std::uint32_t& address);
 
+/// The file block after `fileBlock`, a hole, that may be mapped: past the holes that
+/// follow it in the kept indirect entries, else simply the next block.
+std::uint64_t holeEnd(const UfsFile& state, std::uint32_t fileBlock);
+
+/// Moves the position of the current inode past holes, to the first mapped block at or
+/// after it (or the end of the file). A directory search uses it: a hole holds no
+/// entries, and a damaged directory may claim gigabytes of them.
+[[nodiscard]] std::int32_t skipHoles(OpenFile& file);
+
 /// The bytes of the current inode from the position to the end of its block (or of the
 /// file) in `data` and `length`; never empty below the size.
 [[nodiscard]] std::int32_t bufReadFile(OpenFile& file, const std::uint8_t*& data, std::uint32_t& length);
@@ -43,6 +52,11 @@ std::uint32_t blockLength(const UfsFile& state, std::uint32_t fileBlock);
 /// block and meets the failure where it would have. Returns the result of mapping the
 /// block at the position.
 std::int32_t readRun(OpenFile& file, std::uint8_t* out, std::uint32_t count, bool& runs, std::uint32_t& delivered);
+
+/// Writes the text of the current inode, a symbolic link of `length` bytes, to `out`:
+/// from the inode when the file system keeps links that short there, else from its
+/// first block. A longer link than the block holds gives 5.
+[[nodiscard]] std::int32_t readLinkText(OpenFile& file, std::uint32_t length, char* out);
 
 /// Finds `name` (`length` bytes) in the current inode, a directory. 2 when it is absent.
 [[nodiscard]] std::int32_t searchDirectory(OpenFile& file, const char* name, std::uint32_t length,

@@ -45,7 +45,9 @@ std::int32_t searchDirectory(OpenFile& file, const char* name, std::uint32_t len
     for (state.seekPosition = 0; state.seekPosition < size;) {
         const std::uint8_t* block = nullptr;
         std::uint32_t bytes = 0;
-        std::int32_t result = bufReadFile(file, block, bytes);
+        std::int32_t result = skipHoles(file);
+        if (result == io::ok && state.seekPosition >= size) break;
+        if (result == io::ok) result = bufReadFile(file, block, bytes);
         if (result != io::ok) return result;
         Walk walk = searchBlock(block, bytes, newFormat, name, length, number);
         if (walk == Walk::found) return io::ok;

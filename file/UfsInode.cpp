@@ -122,3 +122,13 @@ std::int32_t blockMap(OpenFile& file, std::uint32_t fileBlock, std::uint32_t& ad
     keepGroup(state, group, state.blockBuffer.get());
     return io::ok;
 }
+
+std::uint64_t holeEnd(const UfsFile& state, std::uint32_t fileBlock) {
+    if (fileBlock < ufs::directBlocks || !state.indexCache) return std::uint64_t{fileBlock} + 1;
+    const std::uint32_t entries = state.superblock.addressesPerBlock;
+    std::uint64_t block = fileBlock - ufs::directBlocks;
+    if (static_cast<std::int64_t>(block / entries) != state.cachedIndexGroup) return std::uint64_t{fileBlock} + 1;
+    std::uint64_t index = block % entries + 1;
+    while (index < entries && state.indexCache[index] == 0) ++index;
+    return fileBlock - block % entries + index;
+}

@@ -39,26 +39,6 @@ std::int32_t mountFileSystem(OpenFile& file) {
 
 bool isType(const UfsFile& state, std::uint16_t type) { return (ufs::inodeMode(state.inode) & ufs::typeMask) == type; }
 
-/// Writes the text of the current inode, a symbolic link of `length` bytes, to `out`.
-std::int32_t readLinkText(OpenFile& file, std::uint32_t length, char* out) {
-    UfsFile& state = *file.fileSystemData;
-    if (static_cast<std::int64_t>(length) < state.superblock.maxSymlinkLength) {
-        if (length > ufs::inlineLinkBytes) {
-            noteFailure(u"ufs: symbolic link of %u bytes cannot be held in its inode\n", length);
-            return io::invalid;
-        }
-        std::memcpy(out, ufs::inodeLinkText(state.inode), length);
-        return io::ok;
-    }
-    state.seekPosition = 0;
-    const std::uint8_t* data = nullptr;
-    std::uint32_t bytes = 0;
-    std::int32_t result = length == 0 ? io::ok : bufReadFile(file, data, bytes);
-    if (result != io::ok) return result;
-    if (bytes < length) return io::ioError;
-    if (length > 0) std::memcpy(out, data, length);
-    return io::ok;
-}
 
 /// Replaces the followed link in the path: its text, then the rest of the path `rest`,
 /// in `names`. Returns a result code.
@@ -105,6 +85,26 @@ std::int32_t walkPath(OpenFile& file, const char* path) {
 }
 
 }  // namespace
+
+std::int32_t readLinkText(OpenFile& file, std::uint32_t length, char* out) {
+    UfsFile& state = *file.fileSystemData;
+    if (static_cast<std::int64_t>(length) < state.superblock.maxSymlinkLength) {
+        if (length > ufs::inlineLinkBytes) {
+            noteFailure(u"ufs: symbolic link of %u bytes cannot be held in its inode\n", length);
+            return io::invalid;
+        }
+        std::memcpy(out, ufs::inodeLinkText(state.inode), length);
+        return io::ok;
+    }
+    state.seekPosition = 0;
+    const std::uint8_t* data = nullptr;
+    std::uint32_t bytes = 0;
+    std::int32_t result = length == 0 ? io::ok : bufReadFile(file, data, bytes);
+    if (result != io::ok) return result;
+    if (bytes < length) return io::ioError;
+    if (length > 0) std::memcpy(out, data, length);
+    return io::ok;
+}
 
 std::int32_t ufsOpen(OpenFile& file, const char* path) {
     file.fileSystemData = makeHeapRecord<UfsFile>();

@@ -37,6 +37,22 @@ std::int32_t loadBlock(OpenFile& file, std::uint32_t fileBlock, std::uint32_t le
 
 }  // namespace
 
+std::int32_t skipHoles(OpenFile& file) {
+    UfsFile& state = *file.fileSystemData;
+    const UfsSuperblock& sb = state.superblock;
+    std::uint64_t size = ufs::inodeSize(state.inode);
+    while (state.seekPosition < size) {
+        std::uint32_t fileBlock = state.seekPosition >> sb.blockShift;
+        if (fileBlock == state.bufferBlock) return io::ok;
+        state.bufferBlock = -1;  // indirect blocks pass through the buffer on the way
+        std::uint32_t address = 0;
+        std::int32_t result = blockMap(file, fileBlock, address);
+        if (result != io::ok || address != 0) return result;
+        state.seekPosition = static_cast<std::uint32_t>(std::min(holeEnd(state, fileBlock) << sb.blockShift, size));
+    }
+    return io::ok;
+}
+
 std::int32_t bufReadFile(OpenFile& file, const std::uint8_t*& data, std::uint32_t& length) {
     UfsFile& state = *file.fileSystemData;
     const UfsSuperblock& sb = state.superblock;

@@ -104,6 +104,21 @@ void UfsBuilder::addDirectory(std::uint32_t number, std::uint32_t parent,
     setInode(number, 0x41ED, 512, {addBlock(block, true)});
 }
 
+std::string UfsBuilder::entryBlock(const std::string& name, std::uint32_t inode) const {
+    std::string block(options_.blockSize, '\0');
+    auto record = static_cast<std::uint16_t>(options_.blockSize);
+    auto length = static_cast<std::uint16_t>(name.size());
+    std::memcpy(block.data(), &inode, 4);
+    std::memcpy(block.data() + 4, &record, 2);
+    if (options_.maxSymlinkLength > 0) {
+        block[7] = static_cast<char>(length);
+    } else {
+        std::memcpy(block.data() + 6, &length, 2);
+    }
+    std::memcpy(block.data() + 8, name.data(), name.size());
+    return block;
+}
+
 void UfsBuilder::addFile(std::uint32_t number, std::string_view bytes) {
     std::array<std::uint32_t, 12> direct{};
     for (std::size_t i = 0; i * options_.blockSize < bytes.size(); ++i) {

@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::uint32_t blockSize = 4096;
 constexpr std::uint16_t fileMode = 0x81A4;
+constexpr std::uint16_t directoryMode = 0x41ED;
 constexpr std::uint32_t sb = UfsBuilder::superblockOffset;
 
 // With 64 addresses per indirect block the triple-indirect range, and its end, lie
@@ -89,7 +90,19 @@ protected:
         std::uint32_t tripleBlock = b.addIndirect({{0, tripleSecond}});
         b.setInode(3, fileMode, std::uint64_t{tripleStart + 2 * 64 * 64} * blockSize, {d0}, {singleBlock, doubleBlock, tripleBlock});
         b.setInode(5, fileMode, std::uint64_t{beyondTriple + 1} * blockSize, {}, {});
-        buildRoot({{"sparse", 3}, {"huge", 5}});
+        // "holes" (inode 6): a directory with one entry in each of a few blocks spread
+        // over the same levels, and holes everywhere else.
+        std::uint32_t n0 = b.addBlock(b.entryBlock("direct", 4));
+        std::uint32_t s5 = b.addBlock(b.entryBlock("single", 4));
+        std::uint32_t s6 = b.addBlock(b.entryBlock("next", 4));
+        std::uint32_t d9 = b.addBlock(b.entryBlock("double", 4));
+        std::uint32_t t63 = b.addBlock(b.entryBlock("triple", 4));
+        std::uint32_t holesSingle = b.addIndirect({{5, s5}, {6, s6}});
+        std::uint32_t holesDouble = b.addIndirect({{3, b.addIndirect({{9, d9}})}});
+        std::uint32_t holesTriple = b.addIndirect({{1, b.addIndirect({{0, b.addIndirect({{63, t63}})}})}});
+        b.setInode(6, directoryMode, std::uint64_t{tripleStart + 2 * 64 * 64} * blockSize, {n0},
+                   {holesSingle, holesDouble, holesTriple});
+        buildRoot({{"sparse", 3}, {"huge", 5}, {"holes", 6}});
         attach();
     }
 
@@ -145,6 +158,16 @@ TEST_F(UfsSparse, BlocksBeyondTheTripleIndirectRangeAreRefused) {
     EXPECT_EQ(readAt(beyondTriple * blockSize, 10, &result), "");
     EXPECT_EQ(result, io::fileTooBig);
     EXPECT_THAT(log(), HasSubstr("ufs: file block 266316 is beyond the indirect blocks\n"));
+}
+
+TEST_F(UfsSparse, ADirectorySearchSkipsItsHolesToTheNextMappedBlock) {
+    // Each name lies in the first mapped block after a run of holes: skipping one block
+    // too far, or not far enough into the next group, would miss it.
+    for (const char* path : {"/holes/direct", "/holes/single", "/holes/next", "/holes/double", "/holes/triple"}) {
+        EXPECT_EQ(open(path), io::ok) << path;
+        ufsClose(file);
+    }
+    EXPECT_EQ(open("/holes/absent"), io::noSuchFile);
 }
 
 class UfsOldDirectories : public UfsReader {
