@@ -39,7 +39,6 @@ std::int32_t mountFileSystem(OpenFile& file) {
 
 bool isType(const UfsFile& state, std::uint16_t type) { return (ufs::inodeMode(state.inode) & ufs::typeMask) == type; }
 
-
 /// Replaces the followed link in the path: its text, then the rest of the path `rest`,
 /// in `names`. Returns a result code.
 std::int32_t expandLink(OpenFile& file, const char* rest, char* names) {
