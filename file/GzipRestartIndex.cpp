@@ -22,7 +22,7 @@ GzipRestartPoint* GzipRestartIndex::add(std::uint32_t position) {
     made->position = position;
     GzipRestartPoint* added = made.get();
     points[used++] = std::move(made);
-    if (used == limits.capacity) thin();
+    if (used >= limits.capacity) thin();
     return added;
 }
 

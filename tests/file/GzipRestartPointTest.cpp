@@ -93,6 +93,19 @@ TEST_F(GzipRestartLimitTest, AFullListKeepsEveryOtherPointAndDoublesTheSpacing) 
     EXPECT_EQ(index.nearest(10000)->position, 450u);
 }
 
+TEST_F(GzipRestartLimitTest, EverySmallCapacityIsKept) {
+    // One point cannot be halved: the list must still be thinned once it is over.
+    for (std::uint32_t capacity : {1u, 2u, 3u, 4u}) {
+        GzipRestartIndex index({1, capacity});
+        for (std::uint32_t at = 1; at < 1000; ++at) {
+            if (index.due(at)) {
+                ASSERT_NE(index.add(at), nullptr) << capacity;
+            }
+            ASSERT_LE(index.count(), capacity) << capacity;
+        }
+    }
+}
+
 TEST_F(GzipRestartLimitTest, ReadingAWholeFileStaysWithinTheCapacity) {
     ASSERT_EQ(shell("$CRAFT --small-blocks < $CONTENT > f").exitCode, 0);
     std::unique_ptr<GzipFileManager> file = openGzip("f");
