@@ -24,9 +24,9 @@ std::vector<StagedArea> stagedAreas(const std::string& transcript) {
         std::uint32_t start = 0, size = 0;
         if (startsWith(line, "seg[")) kind = "segment";
         if (startsWith(line, "ksyms")) kind = "symbol block";
-        // The kernel file is opened before anything is staged; a file opened after
-        // that is the memory-disk image.
-        if (startsWith(line, "open file") && !areas.empty()) kind = "image";
+        // The loader announces the memory-disk image before staging it, whatever the
+        // source.
+        if (startsWith(line, "[file system image]")) kind = "image";
         if (std::sscanf(line.c_str(), "\t->load 0x%" SCNx32 "+0x%" SCNx32, &start, &size) == 2) {
             areas.push_back({start, size, kind});
         } else if (std::sscanf(line.c_str(), "\t->zero 0x%" SCNx32 "+0x%" SCNx32, &start, &size) == 2) {

@@ -15,7 +15,7 @@ struct StagedArea {
 };
 
 /// The areas the loader announced, in order: segments (and their zero-fill) after a
-/// "seg[" line, the symbol block after "ksyms", the image after the kernel file.
+/// "seg[" line, the symbol block after "ksyms", the image after "[file system image]".
 std::vector<StagedArea> stagedAreas(const std::string& transcript);
 
 /// The physical page of "2nd bootloader vaddr=... paddr=0x...".
