@@ -27,46 +27,20 @@ std::string reasonOf(std::int32_t result) {
     }
 }
 
-/// Adds the (inode, name) pairs of one directory block to `out`; false on a damaged
-/// entry. A block that begins with an empty record holds none, as in the boot
-/// loader's search.
-bool parseEntries(const std::uint8_t* block, std::uint32_t length, bool newFormat,
-                  std::vector<std::pair<std::uint32_t, std::string>>& out) {
-    std::uint32_t offset = 0;
-    while (offset + ufs::entryHeaderBytes <= length) {
-        const std::uint8_t* entry = block + offset;
-        std::uint32_t record = ufs::entryRecordLength(entry);
-        if (record == 0 && offset == 0) return true;
-        std::uint32_t name = ufs::entryNameLength(entry, newFormat);
-        if (record < ufs::entryHeaderBytes || record > length - offset || name > record - ufs::entryHeaderBytes) {
-            return false;
-        }
-        std::string text(reinterpret_cast<const char*>(entry + ufs::entryHeaderBytes), name);
-        if (ufs::entryInode(entry) != 0 && text != "." && text != "..") out.emplace_back(ufs::entryInode(entry), text);
-        offset += record;
-    }
-    return true;
-}
+using Names = std::vector<std::pair<std::uint32_t, std::string>>;
 
-/// The entries of the current inode, a directory, read a block at a time past its
-/// holes: a damaged inode may claim gigabytes of them.
-std::int32_t readEntries(OpenFile& file, std::vector<std::pair<std::uint32_t, std::string>>& out) {
-    UfsFile& state = *file.fileSystemData;
-    std::uint64_t size = ufs::inodeSize(state.inode);
-    for (state.seekPosition = 0; state.seekPosition < size;) {
-        std::int32_t result = skipHoles(file);
-        if (result != io::ok || state.seekPosition >= size) return result;
-        const std::uint8_t* block = nullptr;
-        std::uint32_t bytes = 0;
-        result = bufReadFile(file, block, bytes);
-        if (result != io::ok) return result;
-        if (!parseEntries(block, bytes, state.superblock.maxSymlinkLength > 0, out)) {
-            setFailureNote(u"ufs: corrupt directory entry\n");
-            return io::invalid;
-        }
-        state.seekPosition += bytes;
-    }
-    return io::ok;
+/// The (inode, name) pairs of the current inode, a directory, without "." and "..",
+/// read by the walk that the boot loader's own lookups make.
+std::int32_t readEntries(OpenFile& file, Names& out) {
+    std::int32_t result = walkDirectory(
+        file,
+        [](void* context, std::uint32_t number, const char* text, std::uint32_t length) {
+            std::string name(text, length);
+            if (name != "." && name != "..") static_cast<Names*>(context)->emplace_back(number, name);
+            return false;
+        },
+        &out);
+    return result == io::noSuchFile ? io::ok : result;
 }
 
 /// Describes inode `number`, which becomes the current one.
@@ -89,7 +63,7 @@ std::int32_t list(OpenFile& file, const std::string& path, std::vector<ListedEnt
     if (result != io::ok) return result;
     const UfsFile& state = *file.fileSystemData;
     if ((ufs::inodeMode(state.inode) & ufs::typeMask) != ufs::typeDirectory) return io::notDirectory;
-    std::vector<std::pair<std::uint32_t, std::string>> names;
+    Names names;
     result = readEntries(file, names);
     if (result != io::ok) return result;
     for (const auto& [number, name] : names) {

@@ -32,17 +32,13 @@
 std::uint64_t holeEnd(const UfsFile& state, std::uint32_t fileBlock);
 
 /// Moves the position of the current inode past holes, to the first mapped block at or
-/// after it (or the end of the file). A directory search uses it: a hole holds no
+/// after it (or the end of the file). The directory walk uses it: a hole holds no
 /// entries, and a damaged directory may claim gigabytes of them.
 [[nodiscard]] std::int32_t skipHoles(OpenFile& file);
 
 /// The bytes of the current inode from the position to the end of its block (or of the
 /// file) in `data` and `length`; never empty below the size.
 [[nodiscard]] std::int32_t bufReadFile(OpenFile& file, const std::uint8_t*& data, std::uint32_t& length);
-
-/// The length of file block `fileBlock` on the disk: whole fragments for a short last
-/// direct block, the block size otherwise.
-std::uint32_t blockLength(const UfsFile& state, std::uint32_t fileBlock);
 
 /// Reads two or more whole blocks at the position that follow each other on the disk
 /// with one request: straight into `out` when `count` holds them, or, for a read of
@@ -57,6 +53,15 @@ std::int32_t readRun(OpenFile& file, std::uint8_t* out, std::uint32_t count, boo
 /// from the inode when the file system keeps links that short there, else from its
 /// first block. A longer link than the block holds gives 5.
 [[nodiscard]] std::int32_t readLinkText(OpenFile& file, std::uint32_t length, char* out);
+
+/// Handed each entry of a directory that names an inode: its inode number and its name
+/// of `length` bytes (not terminated). True ends the walk.
+using EntryVisitor = bool (*)(void* context, std::uint32_t number, const char* name, std::uint32_t length);
+
+/// Hands the entries of the current inode, a directory, to `visit` in order, a block at
+/// a time past its holes, until it returns true: 0 then, 2 when the entries run out,
+/// 22 (noted) at a damaged entry, or the read's failure.
+[[nodiscard]] std::int32_t walkDirectory(OpenFile& file, EntryVisitor visit, void* context);
 
 /// Finds `name` (`length` bytes) in the current inode, a directory. 2 when it is absent.
 [[nodiscard]] std::int32_t searchDirectory(OpenFile& file, const char* name, std::uint32_t length,
