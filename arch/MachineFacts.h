@@ -4,6 +4,7 @@
 // the sandbox's machine profiles all read these, so each fact is written once here.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -54,8 +55,7 @@ inline constexpr FamilyFacts pxa2x0Facts{
 };
 
 /// The largest data cache of any family: the size of the area the clean reads.
-inline constexpr std::uint32_t largestDataCache =
-    sa11x0Facts.dataCacheSize > pxa2x0Facts.dataCacheSize ? sa11x0Facts.dataCacheSize : pxa2x0Facts.dataCacheSize;
+inline constexpr std::uint32_t largestDataCache = std::max(sa11x0Facts.dataCacheSize, pxa2x0Facts.dataCacheSize);
 
 constexpr const FamilyFacts& familyFacts(Family family) {
     return family == Family::sa11x0 ? sa11x0Facts : pxa2x0Facts;

@@ -77,10 +77,7 @@ int main() {
     makeUfs(tree, folder.path() / "fs.img");
     // The partition starts on a 1 MiB boundary, where fdisk puts it today, so that
     // the card's blocks lie on the same page boundaries as the host file's.
-    auto sectors = static_cast<std::uint32_t>(std::filesystem::file_size(folder.path() / "fs.img") / 512);
-    makeMbrDisk(folder.path() / "card.img", partitionStart + sectors + 1, {{1, partitionStart, sectors, 0xA5}});
-    placeAt(folder.path() / "card.img", folder.path() / "fs.img", partitionStart);
-    labelPartition(folder.path() / "card.img");
+    makeLabelledCard(folder.path() / "card.img", folder.path() / "fs.img", partitionStart);
     // dd and fdisk wrote the card in small pieces, which leaves its cached pages small;
     // written again in one piece it is cached as the host file is, and the two reads
     // compare the readers rather than the page cache.

@@ -10,12 +10,10 @@
 #include "console/Console.h"
 #include "file/FileSource.h"
 #include "file/GzipFileManager.h"
+#include "file/UfsFileManager.h"
 #include "host/CodePage.h"
 
 namespace {
-
-constexpr std::uint32_t localFiles = 0;
-constexpr std::uint32_t httpFiles = 2;
 
 /// Keeps what the sources print about each open; shown only when the listing fails.
 class QuietPage : public ConsolePageLink {
@@ -58,7 +56,7 @@ std::u16string storageFolder(const std::string& root, const std::string& path) {
 bool listEntries(Console** console, const std::string& root, const std::string& path,
                  std::vector<ListedEntry>& entries, std::string& error) {
     std::uint32_t kind = BootController::fileSourceKindOf(host::fromUtf8(root));
-    if (kind == localFiles) {
+    if (kind == BootController::localFiles) {
         std::u16string folder = storageFolder(root, path);
         if (!listStorageFolder(folder, entries, error)) return false;
         for (ListedEntry& e : entries) {
@@ -66,9 +64,8 @@ bool listEntries(Console** console, const std::string& root, const std::string& 
         }
         return true;
     }
-    std::int32_t unit = root.size() >= 2 && root[0] >= '1' && root[0] <= '9' && root[1] == ':' ? root[0] - '0' : 1;
     std::string directory = path.empty() ? "/" : path;
-    if (!listUfsDirectory(unit, directory, entries, error)) return false;
+    if (!listUfsDirectory(UfsFileManager::unitOf(root.c_str()), directory, entries, error)) return false;
     std::u16string prefix = host::fromUtf8(root);
     for (ListedEntry& e : entries) {
         // Names on a UFS card are paths from its root; the root names only the disk.
@@ -82,7 +79,7 @@ bool listEntries(Console** console, const std::string& root, const std::string& 
 }  // namespace
 
 int listFolder(const std::string& root, const std::string& path) {
-    if (BootController::fileSourceKindOf(host::fromUtf8(root)) == httpFiles) {
+    if (BootController::fileSourceKindOf(host::fromUtf8(root)) == BootController::httpFiles) {
         std::fprintf(stderr, "tembrel: ls: a server's folders cannot be listed, only its files read\n");
         return 2;
     }

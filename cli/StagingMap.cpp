@@ -77,10 +77,10 @@ StagingMap buildStagingMap(sandbox::Machine& machine, std::uint32_t tagChain, co
     DestinationRule rule = sandbox::destinationRule(profile);
     StagingMap map;
     map.machine = host::toUtf8(profile.name);
-    for (const facts::DramBank& bank : profile.banks) {
+    for (const facts::DramBank& bank : profile.banks()) {
         if (bank.size != 0) map.banks.push_back({bank.start, bank.size});
     }
-    map.installed = {profile.banks[0].start, profile.ramSize};
+    map.installed = {profile.banks()[0].start, profile.ramSize};
     std::vector<StagedArea> areas = stagedAreas(transcript);
     if (refused) map.refusal = checkReport(transcript);
     std::vector<std::size_t> conflicts = namedRanges(map.refusal);

@@ -218,7 +218,9 @@ int main(int argc, char** argv) {
         "Examples:\n"
         "  tembrel info korvel.gz\n"
         "  tembrel info korvel.gz --machine ws003sh --map staging.svg\n");
-    addMachineOption(infoCommand, frontend::machineOption("--machine"));
+    for (const frontend::MachineOption& o : frontend::machineOptions) {
+        if (o.commands == frontend::OptionCommands::all) addMachineOption(infoCommand, o);
+    }
     infoCommand->add_option("KERNEL", infoKernel, "an ELF kernel file, plain or gzip")->required();
     std::string infoMap;
     infoCommand->add_option("--map", infoMap,

@@ -36,9 +36,8 @@ void UfsFileManager::printReason(std::int32_t result) {
 bool UfsFileManager::setRoot(const char16_t* root) {
     char text[nameCapacity];
     if (!toNarrow(text, root, nameCapacity)) return false;
-    std::int32_t unit = text[0] >= '1' && text[0] <= '9' && text[1] == ':' ? text[0] - '0' : 1;
     clearFailureNote();
-    std::int32_t result = openFile.deviceSwitch->open(openFile, "DSK", unit, 0);
+    std::int32_t result = openFile.deviceSwitch->open(openFile, "DSK", unitOf(text), 0);
     if (result != io::ok) printReason(result);
     return result == io::ok;
 }

@@ -12,6 +12,11 @@ class UfsFileManager : public FileManager {
 public:
     explicit UfsFileManager(Console** console);
 
+    /// The disk unit that `root`, narrow text, names: "2:" for unit 2; unit 1 otherwise.
+    [[nodiscard]] static std::int32_t unitOf(const char* root) {
+        return root[0] >= '1' && root[0] <= '9' && root[1] == ':' ? root[0] - '0' : 1;
+    }
+
     /// Opens the disk unit of `root` and selects its partition. Prints why it fails.
     [[nodiscard]] bool setRoot(const char16_t* root) override;
     /// Opens the file at path `name`; prints "failed." and why when it cannot.

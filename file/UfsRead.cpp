@@ -6,6 +6,10 @@
 #include "file/UfsBlocks.h"
 #include "file/UfsLayout.h"
 
+namespace {
+
+/// The length of file block `fileBlock` on the disk: whole fragments for a short last
+/// direct block, the block size otherwise.
 std::uint32_t blockLength(const UfsFile& state, std::uint32_t fileBlock) {
     const UfsSuperblock& sb = state.superblock;
     std::uint64_t size = ufs::inodeSize(state.inode);
@@ -14,8 +18,6 @@ std::uint32_t blockLength(const UfsFile& state, std::uint32_t fileBlock) {
     }
     return sb.blockSize;
 }
-
-namespace {
 
 /// Brings `fileBlock` into the block buffer, as zeros when it is a hole.
 std::int32_t loadBlock(OpenFile& file, std::uint32_t fileBlock, std::uint32_t length) {
@@ -71,8 +73,8 @@ std::int32_t bufReadFile(OpenFile& file, const std::uint8_t*& data, std::uint32_
 
 namespace {
 
-/// The bytes from the position to the end of its block (or of the file), when the
-/// block is one of those read ahead.
+/// The bytes from the position to the end of the blocks read ahead (or of the file),
+/// when the position's block is one of them.
 bool heldInRun(const UfsFile& state, const std::uint8_t*& data, std::uint32_t& length) {
     const UfsSuperblock& sb = state.superblock;
     std::uint32_t position = state.seekPosition;

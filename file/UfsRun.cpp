@@ -73,12 +73,13 @@ std::int32_t readRun(OpenFile& file, std::uint8_t* out, std::uint32_t count, boo
     std::uint32_t fileBlock = state.seekPosition >> sb.blockShift;
     bool aligned = (state.seekPosition & sb.blockOffsetMask) == 0;
     bool ahead = count < sb.blockSize;
+    const std::uint32_t aheadBytes = std::max(runBufferBytes, sb.blockSize);
     delivered = 0;
     if (!aligned && !ahead) return io::ok;
-    if (ahead && !state.runBuffer) state.runBuffer = makeHeapArray<std::uint8_t>(std::max(runBufferBytes, sb.blockSize));
+    if (ahead && !state.runBuffer) state.runBuffer = makeHeapArray<std::uint8_t>(aheadBytes);
     if (ahead && !state.runBuffer) return io::ok;
 
-    std::uint32_t room = ahead ? std::max(runBufferBytes, sb.blockSize) >> sb.blockShift : count >> sb.blockShift;
+    std::uint32_t room = (ahead ? aheadBytes : count) >> sb.blockShift;
     Run run;
     std::int32_t result = findRun(file, fileBlock, std::min(room, blocksInFile(state, fileBlock)), run);
     if (result != io::ok || run.blocks < 2) return result;

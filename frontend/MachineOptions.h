@@ -21,7 +21,7 @@ struct MachineChoice {
 /// Which of tembrel's commands take an option.
 enum class OptionCommands {
     all,      // every command that sets up a machine, info included
-    machine,  // boot, settings and cat
+    machine,  // boot, settings, cat and ls
     boot,     // boot only
 };
 

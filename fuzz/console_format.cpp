@@ -13,6 +13,7 @@
 
 #include "console/Console.h"
 #include "console/format.h"
+#include "fuzz/check.h"
 #include "platform/text.h"
 #include "sandbox/machine/Machine.h"
 
@@ -69,10 +70,6 @@ Arguments readArguments(Reader& in, std::size_t count) {
         args.list.push_back(arg);
     }
     return args;
-}
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
 }
 
 /// A room large enough for any message the fuzzer's inputs make, so that what a small

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "boot/BootMenu.h"
+#include "fuzz/check.h"
 #include "platform/text.h"
 #include "sandbox/machine/Machine.h"
 
@@ -22,10 +23,6 @@ namespace {
 constexpr std::uint32_t pageCapacity = 4028;
 constexpr std::uint32_t argvPhysical = 0xA0000044;
 constexpr std::uint32_t slotBytes = 64;
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
 
 /// Fills `field` with the units up to the next zero unit (or the input's end).
 template <std::size_t N>

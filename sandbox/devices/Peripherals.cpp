@@ -5,7 +5,7 @@
 
 namespace sandbox {
 
-Peripherals::Peripherals(const MachineProfile& profile, std::function<void(char)> echo) {
+Peripherals::Peripherals(const MachineProfile& profile, SerialSink echo) {
     SerialSink sink = [this, echo = std::move(echo)](char c) {
         serialOutput += c;
         if (echo) echo(c);

@@ -3,7 +3,6 @@
 // block and the LCD controller that the boot loader dumps.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,12 +18,11 @@ class Peripherals {
 public:
     /// The devices of `profile`, in the state the platform left them. What the UART
     /// transmits is kept in `serialOutput` and also handed to `echo`.
-    Peripherals(const MachineProfile& profile, std::function<void(char)> echo);
+    Peripherals(const MachineProfile& profile, SerialSink echo);
     Peripherals(const Peripherals&) = delete;
     Peripherals& operator=(const Peripherals&) = delete;
 
-    /// The register windows, to attach to the machine's device bus or to a core that
-    /// runs after the switch.
+    /// The register windows, to attach to the machine's device bus.
     const std::vector<DeviceWindow>& windows() const { return all; }
 
     /// What the UART has transmitted.

@@ -8,11 +8,8 @@ namespace sandbox {
 namespace {
 
 constexpr std::uint64_t frameSize = FramePool::frameSize;
-constexpr std::uint64_t frameMask = frameSize - 1;
 
-std::uint64_t roundUp(std::uint64_t value, std::uint64_t unit) { return (value + unit - 1) / unit * unit; }
-
-bool frameAligned(std::uint64_t value) { return (value & frameMask) == 0; }
+bool frameAligned(std::uint64_t value) { return (value & FramePool::frameMask) == 0; }
 
 }  // namespace
 
@@ -74,7 +71,7 @@ std::optional<CommittedPage> AddressSpace::committedPage(const void* address) co
     auto offset = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(address) - block->bytes.get());
     std::uint32_t index = offset / frameSize;
     if (index >= block->frames.size()) return std::nullopt;
-    return CommittedPage{block->frames[index] + (offset & static_cast<std::uint32_t>(frameMask)), index};
+    return CommittedPage{block->frames[index] + (offset & static_cast<std::uint32_t>(FramePool::frameMask)), index};
 }
 
 PointerTarget AddressSpace::resolve(const void* pointer) const {

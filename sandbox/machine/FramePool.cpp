@@ -6,16 +6,8 @@
 
 namespace sandbox {
 
-namespace {
-
-constexpr std::uint64_t frameMask = FramePool::frameSize - 1;
-
-std::uint64_t roundUp(std::uint64_t value, std::uint64_t unit) { return (value + unit - 1) / unit * unit; }
-
-}  // namespace
-
 FramePool::FramePool(const MachineProfile& profile)
-    : ramStart_(profile.banks[0].start),
+    : ramStart_(profile.banks()[0].start),
       ramSize_(profile.ramSize),
       regionStart(ramStart_ + ramSize_ / 2),
       regionSize(ramSize_ / 2) {}

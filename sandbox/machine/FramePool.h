@@ -28,9 +28,13 @@ struct CommittedFrame {
     std::uint8_t* bytes;
 };
 
+/// `value` rounded up to a whole number of `unit`s.
+constexpr std::uint64_t roundUp(std::uint64_t value, std::uint64_t unit) { return (value + unit - 1) / unit * unit; }
+
 class FramePool {
 public:
     static constexpr std::uint32_t frameSize = 4096;
+    static constexpr std::uint64_t frameMask = frameSize - 1;  // 64-bit: a masked sum past 4 GiB keeps its high bits
     static constexpr std::uint8_t fillByte = 0xA5;
     static constexpr std::uint32_t defaultSeed = 0x7E3B12C5;
 

@@ -13,13 +13,11 @@ struct Display {
     std::int32_t dpi;
 };
 
-/// A profile whose processor code and banks come from the machine facts.
+/// A profile, its display given as one group.
 constexpr MachineProfile handheld(const char* key, const char16_t* name, std::uint32_t machineCode,
                                   Processor processor, std::uint32_t ramSize, Display display,
                                   std::uint32_t codePage) {
-    const facts::ProcessorFacts& p = facts::processorFacts(processor);
-    return {key,         name,       p.cpuCode, machineCode, processor, facts::familyFacts(p.family).banks,
-            ramSize,     display.width, display.height, display.depth, display.dpi, codePage};
+    return {key, name, machineCode, processor, ramSize, display.width, display.height, display.depth, display.dpi, codePage};
 }
 
 constexpr MachineProfile profiles[] = {

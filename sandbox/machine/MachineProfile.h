@@ -17,16 +17,21 @@ using DramBank = facts::DramBank;
 struct MachineProfile {
     const char* key;        // short name used by the front end, e.g. "ipaq-h3600"
     const char16_t* name;   // the platform table's name for this machine
-    std::uint32_t cpuCode;          // the processor's, from the machine facts
     std::uint32_t machineCode;
     Processor processor;
-    std::array<DramBank, 4> banks;  // the banks the back end registers: the family's
     std::uint32_t ramSize;          // populated bytes, from the first bank's start on
     std::int32_t displayWidth;
     std::int32_t displayHeight;
     std::int32_t displayDepth;
     std::int32_t displayDpi;
     std::uint32_t codePage;         // 932 or 1252
+
+    /// The processor's code, from the machine facts.
+    constexpr std::uint32_t cpuCode() const { return facts::processorFacts(processor).cpuCode; }
+    /// The banks the back end registers: the family's.
+    constexpr const std::array<DramBank, 4>& banks() const {
+        return facts::familyFacts(facts::processorFacts(processor).family).banks;
+    }
 };
 
 std::span<const MachineProfile> machineProfiles();

@@ -32,16 +32,16 @@ std::string hex(std::uint64_t value, bool address = true) {
 }  // namespace
 
 std::string platformWarning(const MachineProfile& profile, std::u16string_view platformName, std::uint32_t cpuCode) {
-    if (matchPlatform({profile.cpuCode, 0}, {cpuCode, 0})) return "";
+    if (matchPlatform({profile.cpuCode(), 0}, {cpuCode, 0})) return "";
     return "warning: the platform \"" + host::toUtf8(std::u16string(platformName)) + "\" has " +
            processorName(cpuCode) + " processor, but the simulated " + host::toUtf8(profile.name) + " has " +
-           processorName(profile.cpuCode) + ": its back end will not find the hardware it expects.\n";
+           processorName(profile.cpuCode()) + ": its back end will not find the hardware it expects.\n";
 }
 
 std::string installedRamWarning(Machine& machine, const SwitchRecord& record) {
     const MachineProfile& profile = machine.profile;
     DestinationRule rule = destinationRule(profile);
-    std::uint64_t ramStart = profile.banks[0].start;
+    std::uint64_t ramStart = profile.banks()[0].start;
     std::uint64_t ramEnd = ramStart + profile.ramSize;
     ChainWalk walk = walkChain(machine.frames, record.tagChain());
     std::size_t beyond = 0;

@@ -9,7 +9,7 @@ namespace {
 /// True when every frame under the bytes is committed; `frames` is sorted by address.
 bool inCommittedFrames(const std::vector<CommittedFrame>& frames, std::uint32_t physical, std::uint32_t length) {
     std::uint64_t end = std::uint64_t{physical} + length;
-    for (std::uint64_t at = physical & ~0xFFFu; at < end; at += FramePool::frameSize) {
+    for (std::uint64_t at = physical & ~FramePool::frameMask; at < end; at += FramePool::frameSize) {
         auto frame = std::lower_bound(frames.begin(), frames.end(), at,
                                       [](const CommittedFrame& f, std::uint64_t address) { return f.physical < address; });
         if (frame == frames.end() || frame->physical != at) return false;

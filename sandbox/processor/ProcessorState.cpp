@@ -21,7 +21,7 @@ ProcessorState initialProcessorState(const MachineProfile& profile) {
     // has branch prediction on.
     state.cp15.control = strongArm ? 0x0000317F : 0x0000397F;
     // The platform's first-level table, in the first DRAM bank.
-    state.cp15.translationBase = profile.banks[0].start + 0x00024000;
+    state.cp15.translationBase = profile.banks()[0].start + 0x00024000;
     state.cp15.domainAccess = 0x00000001;
     // What the last demand-paging fault left: a page translation fault.
     state.cp15.faultStatus = 0x00000007;

@@ -151,7 +151,7 @@ protected:
         machine.frames.setFrameOrder(sandbox::FrameOrder::ascending);
         allocate(0);
         // The banks the back end's init registers.
-        for (const sandbox::DramBank& bank : machine.profile.banks) memoryManager->addBank(bank.start, bank.size);
+        for (const sandbox::DramBank& bank : machine.profile.banks()) memoryManager->addBank(bank.start, bank.size);
         backEnd = makeBackEnd();
         ASSERT_TRUE(backEnd->setupLoader());
         void* payload = nullptr;

@@ -25,10 +25,11 @@ debug() {
         --set 'kernelDirectory=\Storage Card\' --set safetyMessage=0 --yes
     # What the emulated core reports at the entry, for the stack pointer.
     "$tembrel" boot "$@" > "$work/core.out" 2>&1
-    entry=$(sed -n 's/^kernel entered at .*, sp \(0x[0-9a-f]*\) .*/\1/p' "$work/core.out")
+    coreSp=$(sed -n 's/^kernel entered at .*, sp \(0x[0-9a-f]*\) .*/\1/p' "$work/core.out")
 
     port=$(freePort)
-    "$tembrel" boot "$@" --qemu --gdb="$port" > "$work/qemu.out" 2>&1 &
+    # timeout ends QEMU too should gdb never attach: QEMU waits for it a day.
+    timeout 180 "$tembrel" boot "$@" --qemu --gdb="$port" > "$work/qemu.out" 2>&1 &
     tembrelPid=$!
     for _ in $(seq 100); do accepting "$port" 0.2 && break; sleep 0.1; done
     grep -q "gdb-multiarch KERNEL.elf -ex 'target remote :$port'" "$work/qemu.out" || fail "$name: no attach line"
@@ -47,7 +48,7 @@ debug() {
     [ "$(register r0)" = 0x1 ] || fail "$name: r0 $(register r0), not argc 1"
     [ "$(hexValue "$(register r1)")" -eq $(($(hexValue "$handover") + 52)) ] || fail "$name: r1 is not argv in $handover"
     [ "$(hexValue "$(register r2)")" -eq $(($(hexValue "$handover") + 16)) ] || fail "$name: r2 is not BootInfo in $handover"
-    [ "$(hexValue "$(register sp)")" -eq "$(hexValue "$entry")" ] || fail "$name: sp $(register sp), the core has $entry"
+    [ "$(hexValue "$(register sp)")" -eq "$(hexValue "$coreSp")" ] || fail "$name: sp $(register sp), the core has $coreSp"
     [ "$status" -eq 0 ] && grep -q "result: ok" "$work/qemu.out" && grep -q "kernel exited with status 0" "$work/qemu.out" ||
         fail "$name: the kernel did not run to its exit (status $status)"
     if [ "$failures" -ne 0 ]; then cat "$work/qemu.out" "$work/gdb.out"; else echo "ok   $name"; fi

@@ -36,8 +36,9 @@ expected() {
 check() {
     name=$1 want=$2
     shift 3
-    if ! "$tembrel" "$@" > "$work/out" 2> "$work/err"; then
-        echo "FAIL $name: status $?"; cat "$work/err"; failures=$((failures + 1))
+    "$tembrel" "$@" > "$work/out" 2> "$work/err" && status=0 || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "FAIL $name: status $status"; cat "$work/err"; failures=$((failures + 1))
     elif ! { [ -z "$want" ] || printf '%s\n' "$want"; } | diff - "$work/out"; then
         echo "FAIL $name"; failures=$((failures + 1))
     else

@@ -86,9 +86,9 @@ void labelWithoutPartitions(const std::filesystem::path& disk) {
     runQuiet("printf 'b\\ny\\nw\\nq\\n' | fdisk -H 16 -S 63 " + quoted(disk));
 }
 
-void makeLabelledCard(const std::filesystem::path& card, const std::filesystem::path& image) {
+void makeLabelledCard(const std::filesystem::path& card, const std::filesystem::path& image, std::uint32_t start) {
     auto sectors = static_cast<std::uint32_t>(std::filesystem::file_size(image) / 512);
-    makeMbrDisk(card, 63 + sectors + 1, {{1, 63, sectors, 0xA5}});
-    placeAt(card, image, 63);
+    makeMbrDisk(card, start + sectors + 1, {{1, start, sectors, 0xA5}});
+    placeAt(card, image, start);
     labelPartition(card);
 }

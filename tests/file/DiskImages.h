@@ -45,5 +45,5 @@ void labelPartition(const std::filesystem::path& disk);
 /// was added, as the label editor writes it when asked to.
 void labelWithoutPartitions(const std::filesystem::path& disk);
 
-/// A card of the MBR partition of type 0xA5 at sector 63, labelled, holding `image`.
-void makeLabelledCard(const std::filesystem::path& card, const std::filesystem::path& image);
+/// A card of the MBR partition of type 0xA5 at sector `start`, labelled, holding `image`.
+void makeLabelledCard(const std::filesystem::path& card, const std::filesystem::path& image, std::uint32_t start = 63);

@@ -89,33 +89,29 @@ void UfsBuilder::addDirectory(std::uint32_t number, std::uint32_t parent,
         auto record = static_cast<std::uint16_t>((8 + name.size() + 4) & ~std::size_t{3});
         if (i + 1 == all.size()) record = static_cast<std::uint16_t>(512 - offset);
         if (offset + record > 512) throw std::invalid_argument("directory block full");
-        std::memcpy(block.data() + offset, &inode, 4);
-        std::memcpy(block.data() + offset + 4, &record, 2);
-        auto length = static_cast<std::uint16_t>(name.size());
-        if (options_.maxSymlinkLength > 0) {
-            block[offset + 6] = 4;  // entry type: not looked at
-            block[offset + 7] = static_cast<char>(length);
-        } else {
-            std::memcpy(block.data() + offset + 6, &length, 2);
-        }
-        std::memcpy(block.data() + offset + 8, name.data(), name.size());
+        putEntry(block, offset, name, inode, record);
         offset += record;
     }
     setInode(number, 0x41ED, 512, {addBlock(block, true)});
 }
 
+void UfsBuilder::putEntry(std::string& block, std::uint32_t offset, const std::string& name, std::uint32_t inode,
+                          std::uint16_t record) const {
+    std::memcpy(block.data() + offset, &inode, 4);
+    std::memcpy(block.data() + offset + 4, &record, 2);
+    auto length = static_cast<std::uint16_t>(name.size());
+    if (options_.maxSymlinkLength > 0) {
+        block[offset + 6] = 4;  // entry type: not looked at
+        block[offset + 7] = static_cast<char>(length);
+    } else {
+        std::memcpy(block.data() + offset + 6, &length, 2);
+    }
+    std::memcpy(block.data() + offset + 8, name.data(), name.size());
+}
+
 std::string UfsBuilder::entryBlock(const std::string& name, std::uint32_t inode) const {
     std::string block(options_.blockSize, '\0');
-    auto record = static_cast<std::uint16_t>(options_.blockSize);
-    auto length = static_cast<std::uint16_t>(name.size());
-    std::memcpy(block.data(), &inode, 4);
-    std::memcpy(block.data() + 4, &record, 2);
-    if (options_.maxSymlinkLength > 0) {
-        block[7] = static_cast<char>(length);
-    } else {
-        std::memcpy(block.data() + 6, &length, 2);
-    }
-    std::memcpy(block.data() + 8, name.data(), name.size());
+    putEntry(block, 0, name, inode, static_cast<std::uint16_t>(options_.blockSize));
     return block;
 }
 

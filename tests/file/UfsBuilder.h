@@ -57,6 +57,9 @@ public:
 
 private:
     void writeSuperblock();
+    /// Writes one directory entry of `record` bytes at `offset` of `block`.
+    void putEntry(std::string& block, std::uint32_t offset, const std::string& name, std::uint32_t inode,
+                  std::uint16_t record) const;
     std::uint32_t allocate(std::uint32_t fragments);
 
     Options options_;

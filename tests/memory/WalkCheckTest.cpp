@@ -21,7 +21,7 @@ protected:
         machine.frames.setFrameOrder(sandbox::FrameOrder::ascending);
         EXPECT_TRUE(allocateFor(0x8000));
         // The back end's banks, as its init registers them.
-        for (const sandbox::DramBank& bank : machine.profile.banks) memoryManager->addBank(bank.start, bank.size);
+        for (const sandbox::DramBank& bank : machine.profile.banks()) memoryManager->addBank(bank.start, bank.size);
         void* page = nullptr;
         std::uint32_t physical = 0;
         EXPECT_TRUE(memoryManager->takeLastPage(page, pages.loader));

@@ -13,7 +13,7 @@ TEST(MachineProfile, OneProfilePerSelectablePlatformInTableOrder) {
         const PlatformEntry* entry = selectablePlatform(i);
         const sandbox::MachineProfile& profile = profiles[static_cast<std::size_t>(i)];
         EXPECT_EQ(utf8(profile.name), utf8(entry->name));
-        EXPECT_EQ(profile.cpuCode, entry->id.cpuCode) << profile.key;
+        EXPECT_EQ(profile.cpuCode(), entry->id.cpuCode) << profile.key;
         EXPECT_EQ(profile.machineCode, entry->id.machineCode) << profile.key;
         EXPECT_EQ(sandbox::findProfile(profile.key), &profile);
     }
@@ -30,9 +30,9 @@ TEST(MachineProfile, JapaneseModelsAndTheWZero3FamilyUseCodePage932) {
 TEST(MachineProfile, RamLiesInsideTheRegisteredBanks) {
     for (const sandbox::MachineProfile& profile : sandbox::machineProfiles()) {
         std::uint64_t banked = 0;
-        for (const sandbox::DramBank& bank : profile.banks) banked += bank.size;
+        for (const sandbox::DramBank& bank : profile.banks()) banked += bank.size;
         EXPECT_LE(profile.ramSize, banked) << profile.key;
-        EXPECT_EQ(profile.banks[0].start, sandbox::isStrongArm(profile) ? 0xC0000000u : 0xA0000000u) << profile.key;
+        EXPECT_EQ(profile.banks()[0].start, sandbox::isStrongArm(profile) ? 0xC0000000u : 0xA0000000u) << profile.key;
     }
 }
 
