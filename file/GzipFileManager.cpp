@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "console/Console.h"
 #include "file/FileSource.h"
@@ -95,6 +96,7 @@ std::int32_t GzipFileManager::read(void* buffer, std::uint32_t length, std::int3
     // A seek past the end leaves the position at the end, where the read gives 0 bytes;
     // any other failed seek leaves the reader failed, which the next line reports.
     if (offset != -1) (void)seek(static_cast<std::uint32_t>(offset));
+    if (laterDamage != Z_OK) std::swap(status, laterDamage);
     if (failed()) return -1;
     if (status == Z_STREAM_END) return 0;
 
@@ -107,6 +109,10 @@ std::int32_t GzipFileManager::read(void* buffer, std::uint32_t length, std::int3
     std::uint32_t produced = length - stream.avail_out;
     position += produced;
     decoded += produced;
+    // With the output full the decoder still reads the next symbol or header, or the
+    // member's trailer, when its input holds them. Damage there lies past this read:
+    // the next one meets it, as it would have had the input ended a byte earlier.
+    if (damaged() && stream.avail_out == 0 && !sourceFailed()) std::swap(status, laterDamage);
     // Bytes decoded on the way to damage are not handed back as good ones.
     return failed() ? -1 : static_cast<std::int32_t>(produced);
 }
@@ -136,17 +142,12 @@ int GzipFileManager::inflateStep(const std::uint8_t* start, std::uint8_t*& crcSt
     uLong outBefore = stream.total_out;
     int result = inflate(&stream, Z_BLOCK);
     if ((result != Z_OK && result != Z_BUF_ERROR) || (stream.data_type & betweenBlocks) == 0) return result;
-    bool noted = false;
     if ((stream.data_type & inLastBlock) == 0) {
         addCrc(crcStart);
-        noted = notePoint(position + static_cast<std::uint32_t>(stream.next_out - start));
+        notePoint(position + static_cast<std::uint32_t>(stream.next_out - start));
     }
-    // Then decode on as one call without the stop would have: it reads the next
-    // block's header, or the end of the member, even with the output full, and so
-    // meets damage there in this same read. A read that ends at the point meets that
-    // damage too, so a seek must not land on the point without it.
+    // Then decode on as one call without the stop would have.
     result = inflate(&stream, Z_NO_FLUSH);
-    if (noted && result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) index.dropLatest();
     bool progress = stream.total_in != inBefore || stream.total_out != outBefore;
     return result == Z_BUF_ERROR && progress ? Z_OK : result;
 }
@@ -229,9 +230,9 @@ bool GzipFileManager::resume(const GzipRestartPoint& point) {
     return true;
 }
 
-bool GzipFileManager::notePoint(std::uint32_t here) {
+void GzipFileManager::notePoint(std::uint32_t here) {
     GzipRestartPoint* point = index.add(here);
-    if (point == nullptr) return false;
+    if (point == nullptr) return;
     point->memberOutput = static_cast<std::uint32_t>(stream.total_out);
     point->crc = crc;
     point->input = inputEnd - stream.avail_in;
@@ -241,13 +242,13 @@ bool GzipFileManager::notePoint(std::uint32_t here) {
     uInt length = 0;
     inflateGetDictionary(&stream, point->window, &length);
     point->windowLength = length;
-    return true;
 }
 
 void GzipFileManager::resetStream() {
     inflateEnd(&stream);
     std::memset(&stream, 0, sizeof stream);
     status = Z_OK;
+    laterDamage = Z_OK;
     endOfInput = false;
     crc = 0;
     compressed = false;

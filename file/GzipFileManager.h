@@ -90,8 +90,8 @@ private:
     /// start of the file, or where the decoder stands.
     [[nodiscard]] bool restartNear(std::uint32_t offset);
     [[nodiscard]] bool resume(const GzipRestartPoint& point);
-    /// Records a restart point at content offset `here`, a block end; false without memory.
-    [[nodiscard]] bool notePoint(std::uint32_t here);
+    /// Records a restart point at content offset `here`, a block end; none without memory.
+    void notePoint(std::uint32_t here);
     [[nodiscard]] bool seekPlain(std::uint32_t offset);
     void passThrough();
     void inflateInto();
@@ -107,6 +107,8 @@ private:
     z_stream stream{};
     const int magic[2] = {0x1f, 0x8b};
     int status = Z_OK;
+    /// Damage the decoder met past the last byte a read asked for, left to the next read.
+    int laterDamage = Z_OK;
     bool endOfInput = false;
     // One byte in front of the input, so that a header byte consumed from an earlier
     // fill can be given back after a refill, and so that the last byte of the earlier
