@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "console/Console.h"
 #include "file/FileSource.h"
@@ -96,7 +95,6 @@ std::int32_t GzipFileManager::read(void* buffer, std::uint32_t length, std::int3
     // A seek past the end leaves the position at the end, where the read gives 0 bytes;
     // any other failed seek leaves the reader failed, which the next line reports.
     if (offset != -1) (void)seek(static_cast<std::uint32_t>(offset));
-    if (laterDamage != Z_OK) std::swap(status, laterDamage);
     if (failed()) return -1;
     if (status == Z_STREAM_END) return 0;
 
@@ -109,10 +107,6 @@ std::int32_t GzipFileManager::read(void* buffer, std::uint32_t length, std::int3
     std::uint32_t produced = length - stream.avail_out;
     position += produced;
     decoded += produced;
-    // With the output full the decoder still reads the next symbol or header, or the
-    // member's trailer, when its input holds them. Damage there lies past this read:
-    // the next one meets it, as it would have had the input ended a byte earlier.
-    if (damaged() && stream.avail_out == 0 && !sourceFailed()) std::swap(status, laterDamage);
     // Bytes decoded on the way to damage are not handed back as good ones.
     return failed() ? -1 : static_cast<std::int32_t>(produced);
 }
@@ -120,10 +114,17 @@ std::int32_t GzipFileManager::read(void* buffer, std::uint32_t length, std::int3
 void GzipFileManager::inflateInto() {
     std::uint8_t* start = stream.next_out;
     std::uint8_t* crcStart = start;
-    while (stream.avail_out != 0 && compressed) {
+    // With the output full the decoder still reads on to where it next needs room: the
+    // next symbol or block header, or the member's end and trailer. It is given input
+    // until it gets there, so that damage just past a read is met in that read whatever
+    // piece of the source the input happened to hold.
+    while (compressed && (stream.avail_out != 0 || (stream.avail_in == 0 && !endOfInput))) {
         // A dry source sets endOfInput, which the inflate below turns into its result.
         if (stream.avail_in == 0 && !endOfInput) (void)refill();
+        bool room = stream.avail_out != 0;
         status = inflateStep(start, crcStart);
+        // No progress with the output full: the decoder waits for room.
+        if (status == Z_BUF_ERROR && !room) status = Z_OK;
         // No progress with the source dry: the member was cut short.
         if (status == Z_BUF_ERROR && endOfInput) status = Z_DATA_ERROR;
         if (status == Z_STREAM_END) {
@@ -133,6 +134,9 @@ void GzipFileManager::inflateInto() {
         if (status != Z_OK) break;
     }
     if (compressed) addCrc(crcStart);
+    // A seek must not land on a point where decoding up to it meets damage at once.
+    std::uint32_t here = position + static_cast<std::uint32_t>(stream.next_out - start);
+    if (damaged() && index.count() != 0 && index.point(index.count() - 1).position == here) index.dropLatest();
 }
 
 int GzipFileManager::inflateStep(const std::uint8_t* start, std::uint8_t*& crcStart) {
@@ -248,7 +252,6 @@ void GzipFileManager::resetStream() {
     inflateEnd(&stream);
     std::memset(&stream, 0, sizeof stream);
     status = Z_OK;
-    laterDamage = Z_OK;
     endOfInput = false;
     crc = 0;
     compressed = false;

@@ -107,8 +107,6 @@ private:
     z_stream stream{};
     const int magic[2] = {0x1f, 0x8b};
     int status = Z_OK;
-    /// Damage the decoder met past the last byte a read asked for, left to the next read.
-    int laterDamage = Z_OK;
     bool endOfInput = false;
     // One byte in front of the input, so that a header byte consumed from an earlier
     // fill can be given back after a refill, and so that the last byte of the earlier

@@ -38,6 +38,10 @@ void GzipRestartIndex::thin() {
     nextPoint = std::uint64_t{points[used - 1]->position} + currentSpacing;
 }
 
+void GzipRestartIndex::dropLatest() {
+    if (used != 0) points[--used].reset();
+}
+
 const GzipRestartPoint* GzipRestartIndex::nearest(std::uint32_t target) const {
     // Points are made in increasing order of position.
     const GzipRestartPoint* best = nullptr;

@@ -52,6 +52,8 @@ public:
     /// A new point at `position` for the caller to fill; null when the heap has no room
     /// for it, and then none is due for another spacing.
     GzipRestartPoint* add(std::uint32_t position);
+    /// Drops the point added last.
+    void dropLatest();
     /// The point nearest below or at `target`; null when there is none.
     const GzipRestartPoint* nearest(std::uint32_t target) const;
 

@@ -163,10 +163,10 @@ TEST_F(GzipRestartLimitTest, DamageAfterAPointIsMetAgainFromThePoint) {
     EXPECT_TRUE(file->failed());
 }
 
-TEST_F(GzipRestartLimitTest, DamageJustPastAReadIsMetByTheNextReadWhereverDecodingStarted) {
-    // The decoder reads on past a full output as far as its input goes, so whether it
-    // meets the bad CRC-32 within a read that ends with the content depended on where
-    // the input's pieces fell: from the start, or from a point.
+TEST_F(GzipRestartLimitTest, AReadThatEndsWithTheContentChecksTheTrailerFromAnyStart) {
+    // With its output full the decoder is still given input up to where it needs room
+    // again, here through the member's end: the bad CRC-32 fails the read that ends
+    // with the content, whether decoding began at the start or at a point.
     ASSERT_EQ(shell("$CRAFT --small-blocks < $CONTENT > f").exitCode, 0);
     std::string packed = cardFile("f");
     packed[packed.size() - 8] ^= 0x01;  // the stored CRC-32
@@ -178,11 +178,7 @@ TEST_F(GzipRestartLimitTest, DamageJustPastAReadIsMetByTheNextReadWhereverDecodi
     std::string block(content.size(), '\0');
     for (std::uint32_t from : {0u, static_cast<std::uint32_t>(content.size() / 2), 0u}) {
         auto length = static_cast<std::uint32_t>(content.size() - from);
-        ASSERT_EQ(file->read(block.data(), length, static_cast<std::int32_t>(from)), static_cast<std::int32_t>(length))
-            << "from " << from;
-        EXPECT_EQ(block.compare(0, length, content, from, length), 0) << "from " << from;
-        EXPECT_FALSE(file->failed()) << "from " << from;
-        EXPECT_EQ(file->read(block.data(), 1, -1), -1) << "from " << from;
+        EXPECT_EQ(file->read(block.data(), length, static_cast<std::int32_t>(from)), -1) << "from " << from;
         EXPECT_TRUE(file->failed()) << "from " << from;
     }
 }
