@@ -36,6 +36,10 @@ public:
     /// source printed why, and what the reads delivered is not the file, whatever
     /// counts they returned. A read that only meets the end of the file is no failure.
     [[nodiscard]] virtual bool failed() const { return failure; }
+    /// Reads what is left of the open file, so that a compressed file has been checked
+    /// to its end, every trailer included. False when the file is damaged or a read
+    /// failed: the reader printed why. A plain file holds nothing more to check.
+    [[nodiscard]] virtual bool checkToEnd() { return !failed(); }
 
     /// Verbosity; each source sets 1, the boot controller stores its own setting.
     std::int32_t debugLevel = 1;

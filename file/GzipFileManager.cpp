@@ -45,6 +45,7 @@ bool GzipFileManager::open(const char16_t* name, std::uint32_t flags) {
         return false;
     }
     if (!source->open(name, flags)) return false;
+    rememberName(name);
     resetStream();
     if (!startDecoder()) {
         (*console)->print(u"can't initialize inflater.\n");
@@ -61,6 +62,14 @@ bool GzipFileManager::open(const char16_t* name, std::uint32_t flags) {
     decoded = 0;
     index.clear();
     return true;
+}
+
+void GzipFileManager::rememberName(const char16_t* name) {
+    std::uint32_t length = 0;
+    for (; name[length] != 0 && length + 1 < nameCapacity; ++length) openedName[length] = name[length];
+    openedName[length] = 0;
+    found = {};
+    damageTold = false;
 }
 
 std::uint32_t GzipFileManager::size() {
@@ -81,6 +90,24 @@ std::uint32_t GzipFileManager::realSize() {
     bool restored = seek(here);
     if (remaining < 0 || remaining >= unknownSize || !restored) return unknownSize;
     return static_cast<std::uint32_t>(remaining);
+}
+
+bool GzipFileManager::checkToEnd() {
+    if (source == nullptr || failed()) return false;
+    if (plain) return true;
+    // Reads usually end before the content does (padding behind the kernel, sections
+    // it does not stage), so the trailers would go unchecked. From the furthest
+    // restart point the rest costs at most one spacing more than the content ahead.
+    const GzipRestartPoint* furthest = index.nearest(unknownSize);
+    if (furthest != nullptr && furthest->position > position && !resume(*furthest)) return false;
+    std::uint32_t room = unknownSize - position;
+    std::int64_t skipped = skipBytes(room);
+    if (skipped < 0 || failed()) return false;
+    if (static_cast<std::uint64_t>(skipped) < room) return true;
+    std::uint8_t beyond = 0;
+    std::int32_t more = read(&beyond, 1, -1);
+    if (more == 1) (*console)->print(u"%s: content runs past 4 GiB.\n", static_cast<const char16_t*>(openedName));
+    return more == 0;
 }
 
 std::int32_t GzipFileManager::close() {
@@ -123,10 +150,11 @@ void GzipFileManager::inflateInto() {
         if (stream.avail_in == 0 && !endOfInput) (void)refill();
         bool room = stream.avail_out != 0;
         status = inflateStep(start, crcStart);
+        if (status == Z_DATA_ERROR) markDamaged(GzipDamage::Kind::badDeflateData);
         // No progress with the output full: the decoder waits for room.
         if (status == Z_BUF_ERROR && !room) status = Z_OK;
         // No progress with the source dry: the member was cut short.
-        if (status == Z_BUF_ERROR && endOfInput) status = Z_DATA_ERROR;
+        if (status == Z_BUF_ERROR && endOfInput) markDamaged(GzipDamage::Kind::truncated);
         if (status == Z_STREAM_END) {
             addCrc(crcStart);
             finishMember();

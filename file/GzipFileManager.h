@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "file/FileManager.h"
+#include "file/GzipDamage.h"
 #include "file/GzipRestartIndex.h"
 
 /// Forwards root, open, size, close and write to its source, and serves reads
@@ -18,6 +19,7 @@
 /// Damage (a bad header, corrupt deflate data, a wrong CRC-32 or length in a
 /// trailer, a stream cut short) makes the read that meets it return -1, and every
 /// later read too, until a seek backwards decodes the file again from its start.
+/// The first damage met in an opened file is named in one Console line.
 /// A source that reports a failure (failed()) fails every read and size query the
 /// same way, whatever its own read returned.
 ///
@@ -55,6 +57,11 @@ public:
     [[nodiscard]] bool seek(std::uint32_t offset) override;
     /// The stream is damaged or the source failed.
     [[nodiscard]] bool failed() const override;
+    /// Decodes the rest of the stream, from the furthest restart point when that lies
+    /// ahead, so that every member's CRC-32 and length have been compared.
+    [[nodiscard]] bool checkToEnd() override;
+    /// The damage met since the file was opened, if any.
+    const GzipDamage& damage() const { return found; }
 
     /// Bytes the decoder has produced since the file was opened, every rewind's
     /// decoding again included: what the access pattern costs.
@@ -81,8 +88,12 @@ private:
     void checkHeader();
     /// Checks the trailer of the member just decoded and looks for a following one.
     void finishMember();
+    /// Fails the stream with `kind` of damage, named once per opened file.
+    void markDamaged(GzipDamage::Kind kind);
 
     // Decoding (GzipFileManager.cpp).
+    /// Keeps `name` for messages and forgets the damage of the file before.
+    void rememberName(const char16_t* name);
     void resetStream();
     [[nodiscard]] bool startDecoder();
     [[nodiscard]] bool rewind();
@@ -122,4 +133,8 @@ private:
     /// Source offset just past the input that has been read into the buffer.
     std::uint32_t inputEnd = 0;
     GzipRestartIndex index;
+    GzipDamage found;
+    bool damageTold = false;
+    /// The name the file was opened by, for the line that names its damage.
+    char16_t openedName[nameCapacity] = {};
 };

@@ -1,6 +1,8 @@
 // The gzip framing around the deflate data: member headers and trailers.
 #include "file/GzipFileManager.h"
 
+#include "console/Console.h"
+
 namespace {
 
 // Header flag bits.
@@ -38,7 +40,7 @@ std::uint32_t GzipFileManager::nextLong() {
     for (int shift = 0; shift < 32; shift += 8) {
         int byte = nextByte();
         if (byte < 0) {
-            status = Z_DATA_ERROR;
+            markDamaged(GzipDamage::Kind::truncated);
             return 0;
         }
         value |= static_cast<std::uint32_t>(byte) << shift;
@@ -70,8 +72,12 @@ void GzipFileManager::checkHeader() {
     compressed = true;
     int method = nextByte();
     int flags = nextByte();
-    if (method != methodDeflate || flags < 0 || (flags & flagsReserved) != 0) {
-        status = Z_DATA_ERROR;
+    if (flags < 0) {
+        markDamaged(GzipDamage::Kind::truncated);
+        return;
+    }
+    if (method != methodDeflate || (flags & flagsReserved) != 0) {
+        markDamaged(GzipDamage::Kind::badHeader);
         return;
     }
     // Modification time, extra flags, operating system.
@@ -90,20 +96,24 @@ void GzipFileManager::checkHeader() {
     if ((flags & flagHeaderCrc) != 0) {
         for (int i = 0; i < 2 && nextByte() >= 0; ++i) {}
     }
-    status = endOfInput ? Z_DATA_ERROR : Z_OK;
+    if (endOfInput) {
+        markDamaged(GzipDamage::Kind::truncated);
+        return;
+    }
+    status = Z_OK;
 }
 
 void GzipFileManager::finishMember() {
     std::uint32_t storedCrc = nextLong();
     if (status != Z_STREAM_END) return;
     if (storedCrc != crc) {
-        status = Z_DATA_ERROR;
+        markDamaged(GzipDamage::Kind::crcMismatch);
         return;
     }
     std::uint32_t storedLength = nextLong();
     if (status != Z_STREAM_END) return;
     if (storedLength != static_cast<std::uint32_t>(stream.total_out)) {
-        status = Z_DATA_ERROR;
+        markDamaged(GzipDamage::Kind::lengthMismatch);
         return;
     }
     checkHeader();
@@ -111,4 +121,13 @@ void GzipFileManager::finishMember() {
         inflateReset(&stream);
         crc = 0;
     }
+}
+
+void GzipFileManager::markDamaged(GzipDamage::Kind kind) {
+    status = Z_DATA_ERROR;
+    found = {kind, inputEnd - stream.avail_in};
+    if (damageTold) return;
+    damageTold = true;
+    (*console)->print(u"%s is damaged: %s at file offset 0x%x.\n", static_cast<const char16_t*>(openedName), found.text(),
+                      found.offset);
 }

@@ -186,6 +186,8 @@ bool ElfLoader::load() {
         symbolAddress = std::uint64_t{segment.vaddr} + SymbolBlockLayout::roundUpToWord(segment.memsz);
     }
     stageSymbolBlock(symbolAddress);
+    // A kernel whose stream fails its check must not be entered, whatever it staged.
+    if (succeeded() && !fileIsWhole()) failed = true;
     return succeeded();
 }
 

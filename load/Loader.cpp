@@ -133,6 +133,8 @@ std::int32_t Loader::readAt(void* buffer, std::uint32_t length, std::uint32_t of
     return (*file)->read(buffer, length, static_cast<std::int32_t>(offset));
 }
 
+bool Loader::fileIsWhole() { return file != nullptr && *file != nullptr && (*file)->checkToEnd(); }
+
 void Loader::loadEnd() {
     // With nothing staged there is no link to end; the variants refuse such an image
     // before it gets here.
@@ -150,10 +152,7 @@ bool Loader::loadFileSystemImage() {
     }
     if (!rangeFits(destination, size)) return false;
     loadSegment(static_cast<std::uint32_t>(destination), size, 0, size);
-    // A damaged compressed stream ends early with an error; only a clean end of the
-    // file after the last byte shows that the image is whole.
-    std::uint8_t probe = 0;
-    if (succeeded() && readAt(&probe, 1, size) < 0) {
+    if (succeeded() && !fileIsWhole()) {
         (*console)->print(u"file system image is damaged.\n");
         failed = true;
     }

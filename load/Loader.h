@@ -70,6 +70,9 @@ protected:
     /// Reads what the file has of `length` bytes at `offset`: the count, or -1 also
     /// when the range lies beyond what the file interface can address.
     [[nodiscard]] std::int32_t readAt(void* buffer, std::uint32_t length, std::uint32_t offset);
+    /// Reads the rest of the file: a compressed file's trailers are checked only there,
+    /// and the staged bytes may end long before them. False when the file is damaged.
+    [[nodiscard]] bool fileIsWhole();
 
     PageTag* currentTag = nullptr;
     PageTag* lastTag = nullptr;

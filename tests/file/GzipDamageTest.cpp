@@ -13,6 +13,7 @@ struct DamageCase {
     const char* make;  // writes the card's file "f", good until patched
     long at;           // byte to change, from the end when negative
     unsigned char mask;
+    const char* named;  // what the reader's line calls the damage
     // Damage inside stored data changes bytes that only the trailer can tell apart;
     // elsewhere every byte delivered is a byte of the content.
     bool contentKept = true;
@@ -21,13 +22,16 @@ struct DamageCase {
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 const DamageCase damageCases[] = {
-    {"WrongCrc", "gzip -c $CONTENT > f", -8, 0x01},
-    {"WrongLength", "gzip -c $CONTENT > f", -4, 0x01},
-    {"MethodNot8", "gzip -c $CONTENT > f", 2, 0x0f},
-    {"ReservedFlag", "gzip -c $CONTENT > f", 3, 0x20},
-    {"CorruptDeflateData", "gzip -c $CONTENT > f", 5000, 0x55, false},
-    {"WrongCrcInSecondMember", "gzip -c $CONTENT > f; gzip -c $OTHER >> f", -8, 0x01},
-    {"HeaderCutAfterMagic", "gzip -c $OTHER > f; printf '\\037\\213' >> f", 0, 0},
+    {"WrongCrc", "gzip -c $CONTENT > f", -8, 0x01, "CRC-32 mismatch"},
+    {"WrongLength", "gzip -c $CONTENT > f", -4, 0x01, "length mismatch"},
+    {"MethodNot8", "gzip -c $CONTENT > f", 2, 0x0f, "bad gzip header"},
+    {"ReservedFlag", "gzip -c $CONTENT > f", 3, 0x20, "bad gzip header"},
+    {"CorruptDeflateData", "gzip -c $CONTENT > f", 5000, 0x55, "CRC-32 mismatch", false},
+    // The first block's type becomes the reserved one (the name "content" ends at 18).
+    {"ReservedBlockType", "gzip -c $CONTENT > f", 18, 0x02, "bad deflate data"},
+    {"StoredPayload", "$CRAFT --stored < $CONTENT > f", 5000, 0x01, "CRC-32 mismatch", false},
+    {"WrongCrcInSecondMember", "gzip -c $CONTENT > f; gzip -c $OTHER >> f", -8, 0x01, "CRC-32 mismatch"},
+    {"HeaderCutAfterMagic", "gzip -c $OTHER > f; printf '\\037\\213' >> f", 0, 0, "truncated gzip stream"},
 };
 
 class GzipDamageTest : public FileFixture, public ::testing::WithParamInterface<DamageCase> {
@@ -71,6 +75,33 @@ TEST_P(GzipDamageTest, ReadsStopAtTheDamageAndStayFailed) {
     ASSERT_EQ(file->read(again.data(), static_cast<std::uint32_t>(again.size()), 0), expected);
     if (expected < 0) return;
     EXPECT_EQ(again, reference.substr(0, again.size()));
+}
+
+// The one line that names the damage: once, however often the reads meet it again.
+TEST_P(GzipDamageTest, TheDamageIsNamedOnceInOneLine) {
+    auto file = openGzip("f");
+    ASSERT_NE(file, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(file->seek(0) || file->failed());
+        (void)readToEnd(*file, 4096);
+    }
+    std::string text = utf8(consolePage.text);
+    std::string line = std::string("\nf is damaged: ") + GetParam().named + " at file offset 0x";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find("is damaged"), text.rfind("is damaged")) << text;
+    EXPECT_EQ(utf8(file->damage().text()), GetParam().named);
+}
+
+// What a kernel's loader meets: reads that stop before the damage, then the check.
+TEST_P(GzipDamageTest, CheckingToTheEndRefusesTheFileWhateverWasRead) {
+    for (std::uint32_t readFirst : {0u, 10u, 100000u}) {
+        auto file = openGzip("f");
+        ASSERT_NE(file, nullptr);
+        std::string head(readFirst, '\0');
+        (void)file->read(head.data(), readFirst, 0);
+        EXPECT_FALSE(file->checkToEnd()) << readFirst;
+        EXPECT_TRUE(file->failed()) << readFirst;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GzipDamageTest, ::testing::ValuesIn(damageCases),

@@ -69,6 +69,21 @@ TEST_P(GzipRestartPointTest, SeeksDecodeFromTheNearestPointOnly) {
     EXPECT_FALSE(file->failed());
 }
 
+// The check after a kernel's reads: whole files pass, and the decoder goes on from the
+// furthest point rather than from where the last read left it.
+TEST_P(GzipRestartPointTest, CheckingToTheEndGoesOnFromTheFurthestPoint) {
+    const std::size_t size = reference.size();
+    ASSERT_EQ(readAt(static_cast<std::int32_t>(size * 3 / 4), 100), reference.substr(size * 3 / 4, 100));
+    ASSERT_EQ(readAt(52, 100), reference.substr(52, 100));
+    const GzipRestartPoint* furthest = file->restartIndex().nearest(0xFFFFFFFF);
+    ASSERT_NE(furthest, nullptr);
+    ASSERT_GT(furthest->position, size / 2);
+    std::uint64_t before = file->decodedBytes();
+    EXPECT_TRUE(file->checkToEnd());
+    EXPECT_EQ(file->decodedBytes() - before, size - furthest->position);
+    EXPECT_FALSE(file->failed());
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, GzipRestartPointTest, ::testing::ValuesIn(pointFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes one gzip member of stdin to stdout, with the header fields gzip(1) does not
 make: an extra field, a comment, a header CRC. The deflate data comes from zlib,
-optionally in many small blocks."""
+optionally in many small blocks or in stored blocks only."""
 import argparse
 import struct
 import sys
@@ -10,7 +10,7 @@ import zlib
 FHCRC, FEXTRA, FNAME, FCOMMENT = 0x02, 0x04, 0x08, 0x10
 
 
-def member(content, extra, name, comment, hcrc, memory_level=8):
+def member(content, extra, name, comment, hcrc, memory_level=8, level=6):
     flags = (FEXTRA if extra is not None else 0) | (FNAME if name else 0) \
         | (FCOMMENT if comment else 0) | (FHCRC if hcrc else 0)
     header = bytes([0x1F, 0x8B, 8, flags]) + struct.pack("<I", 0) + bytes([0, 3])
@@ -22,7 +22,7 @@ def member(content, extra, name, comment, hcrc, memory_level=8):
         header += comment.encode() + b"\0"
     if hcrc:
         header += struct.pack("<H", zlib.crc32(header) & 0xFFFF)
-    packer = zlib.compressobj(6, zlib.DEFLATED, -15, memory_level)
+    packer = zlib.compressobj(level, zlib.DEFLATED, -15, memory_level)
     body = packer.compress(content) + packer.flush()
     trailer = struct.pack("<II", zlib.crc32(content), len(content) & 0xFFFFFFFF)
     return header + body + trailer
@@ -36,6 +36,7 @@ def main():
     parser.add_argument("--hcrc", action="store_true")
     # zlib ends a block whenever its symbol buffer is full; at level 1 it holds 128.
     parser.add_argument("--small-blocks", action="store_true", help="end a block every 128 symbols or so")
+    parser.add_argument("--stored", action="store_true", help="stored blocks only: damage to their bytes decodes")
     parser.add_argument("--length-mod", metavar="M:R",
                         help="size the extra field so that the member's length is R modulo M")
     args = parser.parse_args()
@@ -46,7 +47,8 @@ def main():
         bare = len(member(content, b"", args.name, args.comment, args.hcrc))
         extra = bytes((remainder - bare) % modulus)
     memory_level = 1 if args.small_blocks else 8
-    sys.stdout.buffer.write(member(content, extra, args.name, args.comment, args.hcrc, memory_level))
+    level = 0 if args.stored else 6
+    sys.stdout.buffer.write(member(content, extra, args.name, args.comment, args.hcrc, memory_level, level))
 
 
 if __name__ == "__main__":

@@ -21,6 +21,8 @@ public:
     [[nodiscard]] std::int32_t read(void* buffer, std::uint32_t length, std::int32_t offset) override;
     [[nodiscard]] std::int32_t write(const void*, std::uint32_t, std::int32_t) override { return -1; }
     [[nodiscard]] bool seek(std::uint32_t offset) override;
+    /// False when `failAt` lies within the file: the rest of a damaged stream fails.
+    [[nodiscard]] bool checkToEnd() override { return !failAt || *failAt > bytes.size(); }
 
     std::vector<std::uint8_t> bytes;
     /// Reads that reach this offset return what lies before it, and later reads -1,
