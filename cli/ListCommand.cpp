@@ -1,5 +1,6 @@
 #include "cli/ListCommand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -22,6 +23,12 @@ public:
     std::string kept;
 };
 
+std::string hexText(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", value);
+    return text;
+}
+
 /// The size as stored, and for a gzip file the decompressed size, each read through
 /// the source as a boot reads the file. False when the file cannot be opened.
 bool measure(Console** console, std::uint32_t kind, const std::u16string& directory, ListedEntry& entry) {
@@ -37,6 +44,8 @@ bool measure(Console** console, std::uint32_t kind, const std::u16string& direct
     if (!content.setRoot(directory.c_str()) || !content.open(name.c_str(), 3)) return false;
     std::uint32_t size = content.realSize();
     if (size != 0xFFFFFFFF) entry.contentSize = size;
+    const GzipDamage& damage = content.damage();
+    if (damage.found()) entry.damage = host::toUtf8(damage.text()) + " at file offset " + hexText(damage.offset);
     content.close();
     return true;
 }
@@ -71,7 +80,9 @@ bool listEntries(Console** console, const std::string& root, const std::string& 
         // Names on a UFS card are paths from its root; the root names only the disk.
         ListedEntry measured = e;
         measured.name = directory + (directory.back() == '/' ? "" : "/") + e.name;
-        if (e.type == 'f' && measure(console, kind, prefix, measured)) e.contentSize = measured.contentSize;
+        if (e.type != 'f' || !measure(console, kind, prefix, measured)) continue;
+        e.contentSize = measured.contentSize;
+        e.damage = measured.damage;
     }
     return true;
 }
@@ -95,6 +106,8 @@ int listFolder(const std::string& root, const std::string& path) {
                      error.c_str());
         return 1;
     }
+    // A damaged file is listed, and the listing says the card holds one.
+    bool damaged = std::any_of(entries.begin(), entries.end(), [](const ListedEntry& e) { return !e.damage.empty(); });
     printListing(std::move(entries));
-    return 0;
+    return damaged ? 1 : 0;
 }

@@ -11,6 +11,7 @@ void printListing(std::vector<ListedEntry> entries) {
         std::printf("%c %10s %s", e.type, size.c_str(), e.name.c_str());
         if (e.type == 'l') std::printf(" -> %s", e.target.c_str());
         if (e.contentSize) std::printf(" (gzip, %u bytes)", *e.contentSize);
+        if (!e.damage.empty()) std::printf(" (gzip, damaged: %s)", e.damage.c_str());
         std::printf("\n");
     }
 }
