@@ -1,5 +1,6 @@
 // Arbitrary bytes as a file read through GzipFileManager, with reads, seeks and size
-// queries mixed, every answer checked against an independent decode of the bytes.
+// queries mixed, then checked to its end as a boot does, every answer checked against
+// an independent decode of the bytes.
 //
 // Input: one byte choosing the source's largest read, one byte of operation count,
 // three bytes per operation, then the file.
@@ -116,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     model.read(-1, 0x10000);
+    // Whatever the reads left undecoded, the check before a boot meets any damage.
+    check(file.checkToEnd() == !reference.damaged);
     file.close();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The same bytes read through two GzipFileManagers, one keeping restart points close
-// together and one keeping none, with the same reads, seeks and size queries: every
-// answer, every byte delivered and every failure must be the same.
+// together and one keeping none, with the same reads, seeks and size queries and the
+// check to the end: every answer, every byte delivered and every failure must be the
+// same.
 //
 // Input: one byte choosing the source's largest read, one byte choosing the spacing
 // and number of points, one byte of operation count, three bytes per operation, then
@@ -73,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     pair.read(-1, 0x10000);
+    // The check before a boot goes on from the furthest point: it must answer the same.
+    check(indexed.checkToEnd() == plain.checkToEnd());
     indexed.close();
     plain.close();
     return 0;
