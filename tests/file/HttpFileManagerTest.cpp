@@ -314,7 +314,8 @@ TEST_F(HttpFileManagerTest, ReplyEndsAtItsContentLength) {
         {"more later, then held open", {{head}}, {{get, std::string(5000, 'y')}, true}},
     };
     for (const Case& c : cases) {
-        ScriptedHttpServer server([&c](const std::string& request) { return request.starts_with("HEAD") ? c.head : c.get; });
+        ScriptedHttpServer server(
+            [&c](const std::string& request) { return request.starts_with("HEAD") ? c.head : c.get; });
         connect(server.port());
         clearOutput();
         EXPECT_EQ(fetch(u"/korvel.gz", 200), file) << c.name << "\n" << output();
