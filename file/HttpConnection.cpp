@@ -3,17 +3,20 @@
 #include <algorithm>
 
 #include "console/Console.h"
+#include "platform/clock.h"
 
 namespace {
 // The most one receive is asked for, so that the count fits its signed result.
 constexpr std::uint32_t largestReceive = 0x40000000;
 }  // namespace
 
-HttpConnection::HttpConnection(const platform::SocketAddress& server, Console** console, std::int32_t debugLevel)
+HttpConnection::HttpConnection(const platform::SocketAddress& server, Console** console, std::int32_t debugLevel,
+                               HttpPace pace)
     : server(server),
       socket(platform::openSocket(platform::addressFamilyInet, platform::socketStream, 0)),
       console(console),
-      debugLevel(debugLevel) {}
+      debugLevel(debugLevel),
+      pace(pace) {}
 
 HttpConnection::~HttpConnection() {
     if (opened()) platform::closeSocket(socket);
@@ -47,9 +50,13 @@ bool HttpConnection::send(const char* data, std::uint32_t length) {
     return true;
 }
 
-std::uint32_t HttpConnection::receiveFully(char* buffer, std::uint32_t wanted) {
+std::uint32_t HttpConnection::receive(char* buffer, std::uint32_t wanted, std::uint32_t enough) {
+    if (!windowOpen) {
+        windowOpen = true;
+        windowStart = platform::tickCount();
+    }
     std::uint32_t total = 0;
-    while (total < wanted) {
+    while (total < enough) {
         std::uint32_t room = std::min(wanted - total, largestReceive);
         std::int32_t received = platform::receiveSocket(socket, buffer + total, static_cast<std::int32_t>(room), 0);
         if (received < 0) {
@@ -60,7 +67,31 @@ std::uint32_t HttpConnection::receiveFully(char* buffer, std::uint32_t wanted) {
         total += static_cast<std::uint32_t>(received);
         if (debugLevel > 2) (*console)->print(u"size %d readed %d byte(+%d)\n", wanted, total, received);
         if (received == 0) break;
+        if (!keepsPace(static_cast<std::uint32_t>(received))) {
+            receiveFailed = true;
+            break;
+        }
     }
     if (debugLevel > 1) (*console)->print(u"total read %d byte\n", total);
     return total;
+}
+
+// Each receive gives up after the platform's network time-out, but a server that
+// sends a byte now and then starts that wait afresh every time and would hold the
+// boot for ever. So a reply must also keep a pace: from the connection's first
+// receive on, every window of pace.windowSeconds must bring pace.leastBytes, far
+// less than any sound link carries (the boot's 1 KiB in 30 s is 34 byte/s). A window
+// is judged when a receive returns after it has passed, so a server that falls
+// behind is given up on at most one network time-out after its window ended.
+bool HttpConnection::keepsPace(std::uint32_t received) {
+    windowBytes += received;
+    std::uint32_t now = platform::tickCount();
+    if (now - windowStart < std::uint64_t{pace.windowSeconds} * 1000) return true;
+    if (windowBytes < pace.leastBytes) {
+        (*console)->print(u"receive too slow: less than %u byte in %u s.\n", pace.leastBytes, pace.windowSeconds);
+        return false;
+    }
+    windowStart = now;
+    windowBytes = 0;
+    return true;
 }

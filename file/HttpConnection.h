@@ -7,10 +7,18 @@
 
 class Console;
 
+/// The least progress a reply must make: `leastBytes` in every `windowSeconds`.
+struct HttpPace {
+    std::uint32_t leastBytes;
+    std::uint32_t windowSeconds;
+
+    bool operator==(const HttpPace&) const = default;
+};
+
 class HttpConnection {
 public:
     /// Creates the stream socket; check opened(). Nothing is sent yet.
-    HttpConnection(const platform::SocketAddress& server, Console** console, std::int32_t debugLevel);
+    HttpConnection(const platform::SocketAddress& server, Console** console, std::int32_t debugLevel, HttpPace pace);
     /// Closes the socket, if one was created.
     virtual ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
@@ -23,16 +31,28 @@ public:
     [[nodiscard]] bool send(const char* data, std::uint32_t length);
     /// Receives into `buffer` until `wanted` bytes have come, the server closes the
     /// connection or a receive fails (see failed()). Returns the bytes received.
-    [[nodiscard]] std::uint32_t receiveFully(char* buffer, std::uint32_t wanted);
-    /// True once a receive has failed or timed out; the reason has been printed.
+    [[nodiscard]] std::uint32_t receiveFully(char* buffer, std::uint32_t wanted) {
+        return receive(buffer, wanted, wanted);
+    }
+    /// As receiveFully, but returns as soon as `enough` bytes have come.
+    [[nodiscard]] std::uint32_t receive(char* buffer, std::uint32_t wanted, std::uint32_t enough);
+    /// True once a receive has failed, timed out or fallen behind the pace; the reason
+    /// has been printed.
     [[nodiscard]] bool failed() const { return receiveFailed; }
 
 private:
     void reportFailure(const char16_t* operation);
+    /// Counts `received` bytes against the pace; false, after a message, when a
+    /// window has passed with too few.
+    [[nodiscard]] bool keepsPace(std::uint32_t received);
 
     const platform::SocketAddress& server;
     platform::Socket socket;
     Console** console;
     std::int32_t debugLevel;
+    HttpPace pace;
     bool receiveFailed = false;
+    bool windowOpen = false;
+    std::uint32_t windowStart = 0;  // tick count
+    std::uint32_t windowBytes = 0;
 };

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "file/FileManager.h"
+#include "file/HttpConnection.h"
 #include "memory/HeapRecord.h"
 #include "platform/sockets.h"
 
-class HttpConnection;
 struct HttpReplyHeader;
 
 /// Fetches files from the server that the root "http://host[:port]" names. The name
@@ -18,6 +18,8 @@ class HttpFileManager : public FileManager {
 public:
     /// The largest reply header accepted.
     static constexpr std::uint32_t headerCapacity = 8192;
+    /// The least progress of a reply before the read gives up on it: 1 KiB in 30 s.
+    static constexpr HttpPace defaultPace{1024, 30};
 
     explicit HttpFileManager(Console** console);
     ~HttpFileManager() override;
@@ -26,7 +28,7 @@ public:
     /// a connection can be made.
     [[nodiscard]] bool setRoot(const char16_t* root) override;
     /// Takes `name` as the request target; no traffic. False when the request for it
-    /// would not fit.
+    /// would not fit or the name holds a control character.
     [[nodiscard]] bool open(const char16_t* name, std::uint32_t flags) override;
     /// The Content-Length of a HEAD reply; 0, and the file failed, when the request
     /// fails or the reply has none.
@@ -40,6 +42,10 @@ public:
     [[nodiscard]] std::int32_t write(const void* buffer, std::uint32_t length, std::int32_t offset) override;
     [[nodiscard]] bool seek(std::uint32_t offset) override;
 
+    [[nodiscard]] HttpPace pace() const { return replyPace; }
+    /// Sets the least progress that later requests' replies must make.
+    void setPace(HttpPace pace) { replyPace = pace; }
+
 private:
     using StartupCall = std::int32_t (*)(std::uint16_t version, platform::SocketData* data);
     using CleanupCall = std::int32_t (*)();
@@ -48,6 +54,8 @@ private:
     [[nodiscard]] bool startSockets();
     [[nodiscard]] bool connectToHost();
     [[nodiscard]] bool tryAddress(std::uint32_t address, bool& noSocket);
+    /// False, after a message, when `name` holds a control character.
+    [[nodiscard]] bool plainName(const char* name) const;
     [[nodiscard]] bool buildRequest(const char* method);
     [[nodiscard]] bool sendRequest(HttpConnection& connection, const char* method);
     [[nodiscard]] bool receiveHeader(HttpConnection& connection, char* buffer, std::uint32_t& filled,
@@ -59,7 +67,8 @@ private:
     /// The HEAD reply's header; false, after a message, when the request fails or the
     /// reply names no Content-Length.
     [[nodiscard]] bool headRequest(HttpReplyHeader& header);
-    /// The GET reply's body, which must be exactly as long as its Content-Length.
+    /// The GET reply's body: as many bytes as its Content-Length names, or, when it
+    /// names none, all up to the close, which must be as many as the HEAD reply named.
     [[nodiscard]] bool fetchContent();
     /// Reports a body longer than the `length` its header named; returns false.
     [[nodiscard]] bool longReply(std::uint32_t length);
@@ -71,6 +80,7 @@ private:
     CleanupCall cleanup;
     platform::SocketData startupRecord{};
     bool started = false;
+    HttpPace replyPace = defaultPace;
     platform::SocketAddress server{};
     char hostName[nameCapacity] = {};
     char request[nameCapacity] = {};

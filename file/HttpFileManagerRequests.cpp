@@ -6,6 +6,7 @@
 #include "file/HttpConnection.h"
 #include "file/HttpFileManager.h"
 #include "file/HttpReply.h"
+#include "file/HttpText.h"
 
 namespace {
 
@@ -17,7 +18,21 @@ constexpr std::uint32_t headerChunk = 255;
 
 }  // namespace
 
+// The names go into the request as they stand, so a line feed or carriage return in
+// one would end its line and let the rest of the name add header lines of its own.
+bool HttpFileManager::plainName(const char* name) const {
+    std::string_view text(name);
+    auto control = std::find_if(text.begin(), text.end(), isControlByte);
+    if (control == text.end()) return true;
+    char shown[nameCapacity];
+    copyPrintable(shown, sizeof shown, text);
+    (*console)->print(u"control character 0x%02x in name \"%S\".\n", static_cast<unsigned char>(*control),
+                      static_cast<const char*>(shown));
+    return false;
+}
+
 bool HttpFileManager::buildRequest(const char* method) {
+    if (!plainName(fileName) || !plainName(hostName)) return false;
     const char* parts[] = {method, fileName, versionText, hostName, agentText};
     std::size_t needed = 1;
     for (const char* part : parts) needed += std::strlen(part);
@@ -40,16 +55,18 @@ bool HttpFileManager::receiveHeader(HttpConnection& connection, char* buffer, st
     filled = 0;
     std::uint32_t end = 0;
     bool closed = false;
+    // Whatever comes in one receive is looked at before the next, so that the header
+    // of a server that keeps the connection open is complete at its blank line.
     while (end == 0 && !closed) {
         if (filled == headerCapacity) {
             (*console)->print(u"reply header too long.\n");
             return false;
         }
         std::uint32_t wanted = std::min(headerChunk, headerCapacity - filled);
-        std::uint32_t received = connection.receiveFully(buffer + filled, wanted);
+        std::uint32_t received = connection.receive(buffer + filled, wanted, 1);
         if (connection.failed()) return false;
         filled += received;
-        closed = received < wanted;
+        closed = received == 0;
         end = httpHeaderEnd(buffer, filled);
     }
     if (filled == 0) {
@@ -82,7 +99,7 @@ bool HttpFileManager::exchange(HttpConnection& connection, const char* method, H
 }
 
 bool HttpFileManager::headRequest(HttpReplyHeader& header) {
-    HttpConnection connection(server, console, debugLevel);
+    HttpConnection connection(server, console, debugLevel, replyPace);
     HeapBlock buffer;
     std::uint32_t filled = 0;
     if (!exchange(connection, "HEAD ", buffer, filled, header)) return false;
@@ -96,18 +113,21 @@ bool HttpFileManager::headRequest(HttpReplyHeader& header) {
 }
 
 // The GET reply is framed by its own header: its length, its status and its
-// Content-Length (the HEAD reply's when it names none). An HTTP/1.0 reply ends where
-// the server closes the connection, so a body that goes on past its length, like one
-// that stops short, is not the file.
+// Content-Length. A reply that names its length is complete there, as an HTTP/1.0
+// client reads it, whatever the server then does with the connection; what follows
+// is not read. One that names none ends where the server closes the connection, and
+// must then be as long as the HEAD reply said: longer, like shorter, is not the file.
 bool HttpFileManager::fetchContent() {
-    HttpConnection connection(server, console, debugLevel);
+    HttpConnection connection(server, console, debugLevel, replyPace);
     HeapBlock buffer;
     std::uint32_t filled = 0;
     HttpReplyHeader header;
     if (!exchange(connection, "GET ", buffer, filled, header)) return false;
-    std::uint32_t length = header.hasContentLength ? header.contentLength : contentLength;
+    bool framed = header.hasContentLength;
+    std::uint32_t length = framed ? header.contentLength : contentLength;
     std::uint32_t early = filled - header.length;
-    if (early > length) return longReply(length);
+    if (early > length && !framed) return longReply(length);
+    early = std::min(early, length);
     HeapBlock copy = makeHeapArray<char>(length);
     if (!copy) {
         (*console)->print(u"can't allocate %u byte for the contents.\n", length);
@@ -121,7 +141,7 @@ bool HttpFileManager::fetchContent() {
         return false;
     }
     char beyond = 0;
-    if (connection.receiveFully(&beyond, 1) != 0) return longReply(length);
+    if (!framed && connection.receiveFully(&beyond, 1) != 0) return longReply(length);
     if (connection.failed()) return false;
     content = std::move(copy);
     contentLength = length;

@@ -67,7 +67,7 @@ bool HttpFileManager::connectToHost() {
 // reliably usable for another.
 bool HttpFileManager::tryAddress(std::uint32_t address, bool& noSocket) {
     server.address = address;
-    HttpConnection connection(server, console, debugLevel);
+    HttpConnection connection(server, console, debugLevel, replyPace);
     if (!connection.opened()) {
         (*console)->print(u"can't open socket. cause=%d\n", platform::socketLastError());
         noSocket = true;

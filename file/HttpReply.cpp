@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/Console.h"
+#include "file/HttpText.h"
 
 namespace {
 
@@ -26,17 +27,6 @@ std::string_view takeLine(std::string_view& rest) {
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
-}
-
-/// Copies `text` into `destination` of `capacity` bytes, terminated, with every
-/// control byte shown as '?', so that it prints as one plain line.
-void copyPrintable(char* destination, std::size_t capacity, std::string_view text) {
-    std::size_t count = std::min(text.size(), capacity - 1);
-    for (std::size_t i = 0; i < count; ++i) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        destination[i] = byte < 0x20 || byte == 0x7F ? '?' : text[i];
-    }
-    destination[count] = 0;
 }
 
 /// A decimal number of digits only that fits 32 bits.

@@ -182,7 +182,7 @@ TEST_F(HttpFileManagerTest, TracesByDebugLevel) {
     manager.debugLevel = 3;
     clearOutput();
     EXPECT_EQ(manager.size(), 3u);
-    EXPECT_NE(output().find("size 255 readed 38 byte(+38)\nsize 255 readed 38 byte(+0)\ntotal read 38 byte\n"),
+    EXPECT_NE(output().find("size 255 readed 38 byte(+38)\ntotal read 38 byte\n"),
               std::string::npos)
         << output();
     EXPECT_NE(output().find("+token: HTTP/1.0\n+token: 200\n+token: OK\n"
@@ -213,9 +213,11 @@ void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 class HttpFaultTest : public HttpTest, public ::testing::WithParamInterface<FaultCase> {};
 
 // Each ends within the time-out, says why once, and leaves the file failed: a later
-// read neither asks the server again nor waits again.
+// read neither asks the server again nor waits again. The pace is cut to 1 KiB in
+// 1 s, so that a server that drips is given up on within the test's time.
 TEST_P(HttpFaultTest, FailsTheReadWithItsReason) {
     machine.network.timeoutMilliseconds = 400;
+    manager.setPace({1024, 1});
     ScriptedHttpServer server(GetParam().script);
     connect(server.port());
     ASSERT_TRUE(manager.open(u"/korvel.gz", 3));
@@ -245,6 +247,15 @@ ScriptedHttpServer::Script always(ScriptedReply reply) {
     return [reply](const std::string&) { return reply; };
 }
 
+/// `reply` a byte at a time, 100 ms apart: 10 byte/s, each receive well inside the
+/// time-out.
+ScriptedReply dripping(const std::string& reply) {
+    ScriptedReply dripped;
+    for (char byte : reply) dripped.parts.emplace_back(1, byte);
+    dripped.pause = std::chrono::milliseconds(100);
+    return dripped;
+}
+
 const FaultCase faultCases[] = {
     {"NotFound", always({{httpReply("404 Not Found", "Content-Length: 9\r\n", "not found")}}),
      "server replied \"HTTP/1.0 404 Not Found\".\n"},
@@ -254,16 +265,18 @@ const FaultCase faultCases[] = {
      "server replied \"HTTP/1.0 500 Internal Server Error\".\n"},
     {"BodyShorterThanContentLength", onGet({{httpReply("200 OK", "Content-Length: 100\r\n", std::string(60, 'x'))}}),
      "short reply: 60 of 100 content byte.\n"},
-    {"BodyLongerThanContentLength", onGet({{httpReply("200 OK", "Content-Length: 100\r\n", std::string(150, 'x'))}}),
+    {"UnframedBodyLongerThanHeadSaid", onGet({{httpReply("200 OK", "", std::string(150, 'x'))}}),
      "long reply: more than 100 content byte.\n"},
-    {"MoreAfterTheBody",
-     onGet({{httpReply("200 OK", "Content-Length: 100\r\n", std::string(100, 'x')), std::string(5000, 'y')}}),
+    {"UnframedBodyGoesOnLater", onGet({{httpReply("200 OK", "", std::string(100, 'x')), std::string(5000, 'y')}}),
      "long reply: more than 100 content byte.\n"},
-    {"OpenAfterTheBody", onGet({{httpReply("200 OK", "Content-Length: 100\r\n", std::string(100, 'x'))}, true}),
-     "receive timed out.\n"},
+    {"UnframedBodyHeldOpen", onGet({{httpReply("200 OK", "", std::string(100, 'x'))}, true}), "receive timed out.\n"},
     {"ResetMidBody", onGet({{httpReply("200 OK", "Content-Length: 100\r\n", std::string(60, 'x'))}, false, true}),
      "receive failed. cause=10054\n"},
     {"SilentOnHead", always({{}, true}), "receive timed out.\n"},
+    {"DripInTheHeader", always(dripping(httpReply("200 OK", "Content-Length: 100\r\n"))),
+     "receive too slow: less than 1024 byte in 1 s.\n"},
+    {"DripInTheBody", onGet(dripping(httpReply("200 OK", "Content-Length: 100\r\n", std::string(100, 'x')))),
+     "receive too slow: less than 1024 byte in 1 s.\n"},
     {"StallInTheHeader", always({{"HTTP/1.0 200 OK\r\nContent-Le"}, true}), "receive timed out.\n"},
     {"ClosedInTheHeader", always({{"HTTP/1.0 200 OK\r\nContent-Le"}}), "No Content-Length.\n"},
     {"SilentMidBody", onGet({{httpReply("200 OK", "Content-Length: 100\r\n", std::string(60, 'x'))}, true}),
@@ -282,6 +295,86 @@ const FaultCase faultCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, HttpFaultTest, ::testing::ValuesIn(faultCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A reply that names its length is complete there: a server that then holds the
+// connection open, or sends more, neither holds up the read nor spoils it.
+TEST_F(HttpFileManagerTest, ReplyEndsAtItsContentLength) {
+    const std::string file = pattern(100);
+    const std::string head = httpReply("200 OK", "Content-Length: 100\r\n");
+    const std::string get = httpReply("200 OK", "Content-Length: 100\r\n", file);
+    struct Case {
+        const char* name;
+        ScriptedReply head;
+        ScriptedReply get;
+    };
+    const Case cases[] = {
+        {"held open after the body", {{head}}, {{get}, true}},
+        {"held open after each reply", {{head}, true}, {{get}, true}},
+        {"more in the same send", {{head + "stray"}}, {{get + "trailing bytes"}}},
+        {"more later, then held open", {{head}}, {{get, std::string(5000, 'y')}, true}},
+    };
+    for (const Case& c : cases) {
+        ScriptedHttpServer server(
+            [&c](const std::string& request) { return request.starts_with("HEAD") ? c.head : c.get; });
+        connect(server.port());
+        clearOutput();
+        EXPECT_EQ(fetch(u"/korvel.gz", 200), file) << c.name << "\n" << output();
+        EXPECT_FALSE(manager.failed()) << c.name;
+    }
+}
+
+// Five times the pace's least, read to the end across several of its windows.
+TEST_F(HttpFileManagerTest, SlowButSteadyReplyIsRead) {
+    manager.setPace({1024, 1});
+    const std::string file = pattern(12800);
+    ScriptedHttpServer server([&file](const std::string& request) {
+        if (request.starts_with("HEAD")) return serving(file)(request);
+        ScriptedReply reply{{httpReply("200 OK", "Content-Length: 12800\r\n")}};
+        for (std::size_t at = 0; at < file.size(); at += 512) reply.parts.push_back(file.substr(at, 512));
+        reply.pause = std::chrono::milliseconds(100);
+        return reply;
+    });
+    connect(server.port());
+    EXPECT_EQ(fetch(u"/korvel.gz", 12800), file) << output();
+}
+
+TEST_F(HttpFileManagerTest, BootsGiveUpOnLessThanOneKibIn30Seconds) {
+    EXPECT_EQ(manager.pace(), (HttpPace{1024, 30}));
+}
+
+// The names go into the request as they stand: one with a control character could
+// end its line and add header lines of its own, so it is refused before anything is
+// sent, and so is every later request for it.
+TEST_F(HttpFileManagerTest, NameWithControlCharacterIsRefused) {
+    ScriptedHttpServer server(serving("abc"));
+    connect(server.port());
+    const struct {
+        const char16_t* name;
+        const char* message;
+    } cases[] = {
+        {u"/korvel.gz\r\nX-Injected: 1", "control character 0x0d in name \"/korvel.gz??X-Injected: 1\".\n"},
+        {u"/korvel.gz\nX-Injected: 1", "control character 0x0a in name \"/korvel.gz?X-Injected: 1\".\n"},
+        {u"/kor\tvel.gz", "control character 0x09 in name \"/kor?vel.gz\".\n"},
+        {u"\x01/korvel.gz", "control character 0x01 in name \"?/korvel.gz\".\n"},
+        {u"/korvel.gz\x7f", "control character 0x7f in name \"/korvel.gz?\".\n"},
+    };
+    char buffer[4];
+    for (const auto& c : cases) {
+        clearOutput();
+        EXPECT_FALSE(manager.open(c.name, 3));
+        EXPECT_EQ(output(), c.message);
+        EXPECT_EQ(manager.read(buffer, sizeof buffer, 0), 0);
+    }
+    // A name service that answers any name puts the host's into the Host line.
+    const std::string host = "srv\r\nX-Injected";
+    machine.network.hostNames = {{{host, {0x0100007F}}}};
+    ASSERT_TRUE(manager.setRoot(rootFor(server.port(), host).c_str())) << output();
+    clearOutput();
+    EXPECT_FALSE(manager.open(u"/korvel.gz", 3));
+    EXPECT_EQ(output(), "control character 0x0d in name \"srv??X-Injected\".\n");
+    EXPECT_EQ(manager.size(), 0u);
+    EXPECT_TRUE(server.requests().empty());
+}
 
 TEST_F(HttpFileManagerTest, ServerGoneAfterSetRoot) {
     std::uint16_t port;

@@ -17,12 +17,14 @@ bool readable(int fd, int ms) {
     return ::poll(&entry, 1, ms) > 0;
 }
 
-void sendAll(int fd, std::string_view bytes) {
+/// False once the client has gone.
+bool sendAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0) return;
+        if (sent <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
+    return true;
 }
 
 }  // namespace
@@ -92,8 +94,8 @@ void ScriptedHttpServer::answer(int connection) {
     }
     ScriptedReply reply = script_(request);
     for (const std::string& part : reply.parts) {
-        sendAll(connection, part);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (stopping() || !sendAll(connection, part)) return;
+        std::this_thread::sleep_for(reply.pause);
     }
     // Holds the connection until the client gives up (its read sees the close).
     while (reply.silent && !stopping()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -13,12 +14,14 @@
 
 /// What the server does with one request.
 struct ScriptedReply {
-    /// Sent in order, each part in a send of its own after a short pause.
+    /// Sent in order, each part in a send of its own followed by `pause`; the rest
+    /// is dropped once the client has gone.
     std::vector<std::string> parts;
     /// Sends nothing and holds the connection open until the client or the server ends.
     bool silent = false;
     /// Ends the connection with a reset instead of an orderly close.
     bool reset = false;
+    std::chrono::milliseconds pause{5};
 };
 
 /// "HTTP/1.0 <status>" and `fields` (each ending in CR LF), the blank line, then `body`.
