@@ -19,15 +19,15 @@ public:
 
     ~HardwareConsole() override;
 
+protected:
+    HardwareConsole(MemoryManager** memoryManager, std::uint32_t physical, std::uint32_t length)
+        : memoryManager(memoryManager), registerBase(physical), registerLength(length) {}
+
     /// Status reads a wait on the UART makes before it gives up. A character takes
     /// about 1 ms at 9600 bits per second, and the driver's banner may still be in the
     /// FIFO at the first one; this covers 100 ms at 50 ns a read, quicker than any
     /// of these processors reads a peripheral register.
     static constexpr std::uint32_t pollLimit = 2'000'000;
-
-protected:
-    HardwareConsole(MemoryManager** memoryManager, std::uint32_t physical, std::uint32_t length)
-        : memoryManager(memoryManager), registerBase(physical), registerLength(length) {}
 
     /// Sends the message: 8-bit text, a carriage return before every line feed. While
     /// the UART does not send, the message goes to the window instead.
