@@ -74,18 +74,16 @@ bool ArmBootController::create() {
 }
 
 void ArmBootController::chooseConsole() {
-    if (useSerialConsole != 0) {
-        HardwareConsole* serial = HardwareConsole::instance(&memoryManager, architectureCode);
-        if (serial != nullptr && serial->open()) {
-            console = serial;
-            return;
-        }
-        // The window itself: the current console may be this same hardware console,
-        // installed by an earlier attempt, which has just failed to open.
-        console = Console::window();
-        console->print(u"use LCD console instead.\n");
+    // The window until a hardware console opens: an earlier attempt's hardware console
+    // loses its registers when it opens again, so what the memory manager says of a
+    // failed mapping would reach no one. A window boot after a serial one goes back to
+    // the window too.
+    console = Console::window();
+    if (useSerialConsole == 0) return;
+    HardwareConsole* serial = HardwareConsole::instance(&memoryManager, architectureCode);
+    if (serial != nullptr && serial->open()) {
+        console = serial;
         return;
     }
-    // A window boot after a serial one goes back to the window.
-    console = Console::window();
+    console->print(u"use LCD console instead.\n");
 }

@@ -29,8 +29,10 @@ void Terminal::print(const char16_t* text, bool windowOnly) {
     if (!windowOnly && logToFile_) {
         if (!log_.isOpen() && !log_.open(u"bootlog.txt", *this)) logToFile_ = false;
         if (log_.isOpen()) {
-            log_.write(text);
-            return;
+            if (log_.write(text, *this)) return;
+            // Said once by the log file; the rest of the run stays on the screen.
+            logToFile_ = false;
+            outputLost_ = true;
         }
     }
     show(host::toUtf8(text));

@@ -24,6 +24,8 @@ public:
 
     /// All that the Console printed, in order, for the staging map to read.
     const std::string& transcript() const { return transcript_; }
+    /// True when the log file did not take what was written to it.
+    bool outputLost() const { return outputLost_; }
 
 private:
     void eraseBar();
@@ -31,6 +33,7 @@ private:
 
     bool logToFile_;
     LogFile log_;
+    bool outputLost_ = false;
     bool barShown_ = false;
     bool interactive_;
     int position_ = 0;

@@ -23,6 +23,7 @@
 #include "frontend/MachineOptions.h"
 #include "host/CodePage.h"
 #include "load/Loader.h"
+#include "sandbox/machine/Machine.h"
 #include "sandbox/machine/MachineProfile.h"
 #include "sandbox/machine/Preflight.h"
 #include "sandbox/processor/BootHarness.h"
@@ -83,9 +84,12 @@ void warnOfPlatform(BootMenu& menu, HeadlessPages& pages, Terminal& terminal) {
                                            menu.preferences.cpuCode));
 }
 
+/// `status`, or a failure when output was lost: a run whose output did not all
+/// arrive does not end as a success, and a failure keeps its own status.
+int failedIfLost(int status, bool lost) { return lost && status == 0 ? exitFailed : status; }
+
 /// The Boot command on the headless window; returns the exit code.
-int boot(const BootChoice& choice) {
-    Terminal terminal(choice.log);
+int boot(const BootChoice& choice, Terminal& terminal) {
     std::optional<bool> standing;
     if (choice.yes) standing = true;
     if (choice.no) standing = false;
@@ -122,12 +126,23 @@ int boot(const BootChoice& choice) {
     return afterSwitch(*left, choice.afterSwitch, terminal);
 }
 
+/// The Boot command with its output sinks: a serial-line copy or a log file that
+/// fails is said once on the screen, and the run then fails.
+int boot(const BootChoice& choice) {
+    Terminal terminal(choice.log);
+    sandbox::SerialLine& serial = sandbox::machine().serialLine;
+    serial.onCopyLost = [&terminal](const std::string& line) { terminal.show(line); };
+    int status = boot(choice, terminal);
+    serial.onCopyLost = nullptr;
+    return failedIfLost(status, terminal.outputLost());
+}
+
 /// `status`, or a failure when standard output did not get all that was written to
-/// it (a full disk, a closed pipe).
+/// it (a full disk, a closed pipe), or the serial line's copy did not.
 int checkedOutput(int status) {
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
-    std::fprintf(stderr, "tembrel: can't write standard output\n");
-    return status != 0 ? status : exitFailed;
+    bool lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    if (lost) std::fprintf(stderr, "tembrel: can't write standard output\n");
+    return failedIfLost(status, lost || sandbox::machine().serialLine.copyLost());
 }
 
 void shutDown() {

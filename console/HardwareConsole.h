@@ -10,9 +10,10 @@ class MemoryManager;
 
 class HardwareConsole : public SerialConsole {
 public:
-    /// The process's hardware console, created on first use for the processor family
-    /// `cpuCode`; none for a family without one. `memoryManager` is the address of the
-    /// boot controller's member, so the console follows each attempt's manager.
+    /// The process's hardware console for the processor family `cpuCode`: the one made
+    /// earlier when it serves that family, else a new one (none for a family without
+    /// one), which replaces it. `memoryManager` is the address of the boot
+    /// controller's member, so the console follows each attempt's manager.
     static HardwareConsole* instance(MemoryManager** memoryManager, std::uint32_t cpuCode);
     static void destroyInstance();
 
@@ -22,14 +23,30 @@ protected:
     HardwareConsole(MemoryManager** memoryManager, std::uint32_t physical, std::uint32_t length)
         : memoryManager(memoryManager), registerBase(physical), registerLength(length) {}
 
-    /// Sends the message: 8-bit text, a carriage return before every line feed.
-    void emit() override;
-    /// Sends one 8-bit character.
-    virtual void putChar(char c) = 0;
+    /// Status reads a wait on the UART makes before it gives up. A character takes
+    /// about 1 ms at 9600 bits per second, and the driver's banner may still be in the
+    /// FIFO at the first one; this covers 100 ms at 50 ns a read, quicker than any
+    /// of these processors reads a peripheral register.
+    static constexpr std::uint32_t pollLimit = 2'000'000;
 
-    /// Maps the UART registers anew, releasing an earlier mapping first. False, with
-    /// the memory manager's message, when they cannot be mapped.
+    /// Sends the message: 8-bit text, a carriage return before every line feed. While
+    /// the UART does not send, the message goes to the window instead.
+    void emit() override;
+    /// Sends one 8-bit character; false when the UART never became ready for it.
+    [[nodiscard]] virtual bool putChar(char c) = 0;
+
+    /// Maps the UART registers anew, releasing an earlier mapping first, and stops
+    /// sending until startSending(). False, with the memory manager's message, when
+    /// they cannot be mapped.
     [[nodiscard]] bool mapRegisters();
+    /// The last step of open(): waits until the status register at `offset` shows
+    /// `wanted` under `mask`. Then the console sends; otherwise it says so on the window
+    /// and does not open.
+    [[nodiscard]] bool startSending(std::uint32_t offset, std::uint8_t mask, std::uint8_t wanted);
+    /// Reads the status register at `offset` until its bits under `mask` are
+    /// `wanted`, at most pollLimit times; false when they never were. A UART that is
+    /// not there, or never ready, must not hold the boot for ever.
+    [[nodiscard]] bool waitFor(std::uint32_t offset, std::uint8_t mask, std::uint8_t wanted) const;
     std::uint8_t readRegister(std::uint32_t offset) const;
     void writeRegister(std::uint32_t offset, std::uint8_t value);
 
@@ -40,7 +57,11 @@ private:
     /// Releases the register mapping when a memory manager is there to do it; at exit
     /// the manager is gone first and the mapping ends with the process.
     void releaseRegisters();
+    /// Tells the window that the UART is not ready, without touching `buffer`.
+    void sayNotReady(bool fallingBack) const;
 
     std::uint32_t registerBase;
     std::uint32_t registerLength;
+    /// True from an open() that found the UART ready until a wait gives up.
+    bool sending = false;
 };

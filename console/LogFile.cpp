@@ -1,6 +1,5 @@
 #include "console/LogFile.h"
 
-#include "boot/StorageDirectory.h"
 #include "console/format.h"
 #include "platform/files.h"
 
@@ -14,21 +13,26 @@ bool LogFile::open(const char16_t* name, ConsolePageLink& page) {
         page.print(u"couldn't find temporary directory.\n", true);
         return false;
     }
-    char16_t path[2 * storageNameUnits + 2];
-    console::format(path, std::size(path), u"\\%s\\%s", static_cast<const char16_t*>(card), name);
-    handle_ = platform::createFile(path, platform::genericWrite, 0, platform::createAlways, platform::attributeNormal);
+    console::format(path_, pathUnits, u"\\%s\\%s", static_cast<const char16_t*>(card), name);
+    handle_ = platform::createFile(path_, platform::genericWrite, 0, platform::createAlways, platform::attributeNormal);
     if (!isOpen()) return false;
-    char16_t line[std::size(path) + 16];
-    console::format(line, std::size(line), u"log file is %s\n", static_cast<const char16_t*>(path));
+    char16_t line[pathUnits + 16];
+    console::format(line, std::size(line), u"log file is %s\n", static_cast<const char16_t*>(path_));
     page.print(line, true);
     return true;
 }
 
-void LogFile::write(const char16_t* text) {
-    for (const char16_t* c = text; *c != 0; ++c) {
+bool LogFile::write(const char16_t* text, ConsolePageLink& page) {
+    bool written = true;
+    for (const char16_t* c = text; *c != 0 && written; ++c) {
         char byte = static_cast<char>(*c & 0x7F);
-        std::uint32_t written = 0;
-        platform::writeFile(handle_, &byte, 1, &written);
+        std::uint32_t count = 0;
+        written = platform::writeFile(handle_, &byte, 1, &count) && count == 1;
     }
-    platform::flushFile(handle_);
+    written = platform::flushFile(handle_) && written;
+    if (written) return true;
+    char16_t line[pathUnits + 24];
+    console::format(line, std::size(line), u"can't write log file %s\n", static_cast<const char16_t*>(path_));
+    page.print(line, true);
+    return false;
 }

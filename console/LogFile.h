@@ -1,6 +1,7 @@
 // The Console page's log file on the first storage card.
 #pragma once
 
+#include "boot/StorageDirectory.h"
 #include "boot/WindowLinks.h"
 #include "platform/types.h"
 
@@ -18,9 +19,15 @@ public:
     [[nodiscard]] bool open(const char16_t* name, ConsolePageLink& page);
 
     /// Writes each character as one byte of its low 7 bits, then flushes, so that the
-    /// log survives whatever the boot does next.
-    void write(const char16_t* text);
+    /// log survives whatever the boot does next. False when the card did not take it
+    /// all (full, or gone); `page` (window only) is told, so that the text can go to
+    /// the window instead of nowhere.
+    [[nodiscard]] bool write(const char16_t* text, ConsolePageLink& page);
 
 private:
+    /// "\<card>\<name>": both names and their backslashes.
+    static constexpr std::size_t pathUnits = 2 * storageNameUnits + 2;
+
     platform::Handle handle_ = platform::invalidHandle;
+    char16_t path_[pathUnits] = {};
 };

@@ -45,14 +45,13 @@ bool Pxa2x0HardwareConsole::open() {
     writeRegister(mcr, 0x03);
     writeRegister(fcr, 0x00);
     writeRegister(ier, 0x40);
-    return true;
+    return startSending(lsr, transmitRequest, transmitRequest);
 }
 
-void Pxa2x0HardwareConsole::putChar(char c) {
-    while ((readRegister(lsr) & transmitRequest) == 0) {
-    }
+bool Pxa2x0HardwareConsole::putChar(char c) {
+    if (!waitFor(lsr, transmitRequest, transmitRequest)) return false;
     writeRegister(thr, static_cast<std::uint8_t>(c));
-    while ((readRegister(lsr) & transmitRequest) == 0) {
-    }
+    if (!waitFor(lsr, transmitRequest, transmitRequest)) return false;
     readRegister(iir);
+    return true;
 }

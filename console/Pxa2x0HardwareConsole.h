@@ -9,7 +9,7 @@ public:
         : HardwareConsole(memoryManager, 0x40100000, 256) {}
 
     /// Routes the FFUART's pins, maps the UART and programs it for the Preferences'
-    /// speed, 8 data bits, no parity, 1 stop bit.
+    /// speed, 8 data bits, no parity, 1 stop bit; then waits until it is ready to send.
     [[nodiscard]] bool open() override;
 
     /// The divisor-latch value for a speed: 921600 / speed for the speeds offered,
@@ -17,7 +17,7 @@ public:
     static std::uint8_t divisorFor(std::uint32_t speed);
 
 protected:
-    void putChar(char c) override;
+    [[nodiscard]] bool putChar(char c) override;
 
 private:
     /// Sets alternate function 3 on GPIO 98 and 99 (FFUART RTS and TXD). False when

@@ -7,11 +7,13 @@ constexpr std::uint8_t transmitterBusy = 0x01;
 constexpr std::uint8_t fifoNotFull = 0x04;
 }  // namespace
 
-bool Sa11x0HardwareConsole::open() { return SerialConsole::open() && mapRegisters(); }
+bool Sa11x0HardwareConsole::open() {
+    return SerialConsole::open() && mapRegisters() && startSending(utsr1, transmitterBusy | fifoNotFull, fifoNotFull);
+}
 
-void Sa11x0HardwareConsole::putChar(char c) {
+bool Sa11x0HardwareConsole::putChar(char c) {
     // Both conditions in the same read: idle, and room for a byte.
-    while ((readRegister(utsr1) & (transmitterBusy | fifoNotFull)) != fifoNotFull) {
-    }
+    if (!waitFor(utsr1, transmitterBusy | fifoNotFull, fifoNotFull)) return false;
     writeRegister(utdr, static_cast<std::uint8_t>(c));
+    return true;
 }

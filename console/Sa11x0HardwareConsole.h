@@ -8,9 +8,10 @@ public:
     explicit Sa11x0HardwareConsole(MemoryManager** memoryManager)
         : HardwareConsole(memoryManager, 0x80050000, 256) {}
 
-    /// Opens COM1 through the driver (speed, banner, settings line), then maps the UART.
+    /// Opens COM1 through the driver (speed, banner, settings line), then maps the UART
+    /// and waits until it is ready to send.
     [[nodiscard]] bool open() override;
 
 protected:
-    void putChar(char c) override;
+    [[nodiscard]] bool putChar(char c) override;
 };

@@ -54,10 +54,9 @@ void ConsoleTab::print(const char16_t* text, bool windowOnly) {
     if (!windowOnly && logToFile_) {
         wchar_t name[Preferences::textUnits];
         GetWindowTextW(logName_, name, Preferences::textUnits);
-        if (log_.isOpen() || log_.open(utf16(name), *this)) {
-            log_.write(text);
-            return;
-        }
+        // A log the card cannot take is given up like one that cannot be made: the
+        // text goes to the window instead of nowhere.
+        if ((log_.isOpen() || log_.open(utf16(name), *this)) && log_.write(text, *this)) return;
         setLogToFile(false);
         CheckDlgButton(dialog(), IDC_SAVE_TO_FILE, BST_UNCHECKED);
     }

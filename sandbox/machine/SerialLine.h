@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,21 @@ public:
     /// Everything sent so far.
     const std::string& transcript() const { return transcript_; }
 
+    /// True once the copy failed to take bytes (a full disk, a closed pipe); the copy
+    /// stops there, the transcript goes on.
+    bool copyLost() const { return copyLost_; }
+    /// Told once, with a line that says why, when the copy fails; unset, the line goes
+    /// to standard error.
+    std::function<void(const std::string&)> onCopyLost;
+
 private:
+    void loseCopy(int error);
+
     std::string transcript_;
     std::FILE* copy_ = nullptr;
     bool ownsCopy_ = false;
+    std::string copyName_;
+    bool copyLost_ = false;
 };
 
 }  // namespace sandbox

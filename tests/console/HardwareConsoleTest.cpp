@@ -7,6 +7,7 @@
 #include "sandbox/devices/Pxa2x0UartModel.h"
 #include "sandbox/devices/Sa11x0UartModel.h"
 #include "tests/support/PagePoolTest.h"
+#include "tests/support/SandboxTest.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST_F(Sa11x0Console, BannerThenEveryMessageWithCarriageReturns) {
     console->print(u"one\ntwo %d\n", 2);
     EXPECT_EQ(machine.serialLine.transcript(), banner + "one\r\ntwo 2\r\n");
     EXPECT_TRUE(consolePage.text.empty()) << "serial messages do not reach the window";
-    EXPECT_EQ(HardwareConsole::instance(&memoryManager, 0), console) << "one console per process";
+    EXPECT_EQ(HardwareConsole::instance(&memoryManager, BootController::sa11x0), console) << "one console per process";
 }
 
 TEST_F(Sa11x0Console, WithoutCom1ItDoesNotOpen) {
@@ -63,11 +64,27 @@ TEST_F(Sa11x0Console, ReopeningReleasesTheEarlierMapping) {
     EXPECT_EQ(machine.addressSpace.blockCount(), blocks + 1);
 }
 
-TEST(HardwareConsoleChoice, OtherProcessorsHaveNone) {
+class HardwareConsoleChoice : public SandboxTest {
+protected:
+    ~HardwareConsoleChoice() override { HardwareConsole::destroyInstance(); }
     MemoryManager* none = nullptr;
+};
+
+TEST_F(HardwareConsoleChoice, OtherProcessorsHaveNoneAndTheNextAskTriesAgain) {
     EXPECT_EQ(HardwareConsole::instance(&none, 0x0C000000), nullptr);
-    EXPECT_EQ(HardwareConsole::instance(&none, BootController::sa11x0), nullptr) << "the choice is made once";
-    HardwareConsole::destroyInstance();
+    EXPECT_NE(HardwareConsole::instance(&none, BootController::sa11x0), nullptr);
+}
+
+TEST_F(HardwareConsoleChoice, KeptForItsFamilyReplacedForTheOther) {
+    HardwareConsole* pxa = HardwareConsole::instance(&none, BootController::pxa250);
+    ASSERT_NE(pxa, nullptr);
+    EXPECT_EQ(HardwareConsole::instance(&none, BootController::pxa270), pxa);
+    Console::setInstance(pxa);  // as an earlier attempt leaves it
+    HardwareConsole* sa = HardwareConsole::instance(&none, BootController::sa11x0);
+    ASSERT_NE(sa, nullptr);
+    EXPECT_EQ(HardwareConsole::instance(&none, BootController::sa11x0), sa);
+    // The replaced console is gone; the process-wide one must not be left pointing at it.
+    EXPECT_EQ(Console::instance(), Console::window());
 }
 
 class Pxa2x0Console : public PagePoolTest {

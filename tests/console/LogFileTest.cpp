@@ -1,0 +1,42 @@
+// The log file on a card that does not take what is written: the write fails, and
+// says so on the window once, so that the page can show the text instead.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "console/LogFile.h"
+#include "tests/support/SandboxTest.h"
+
+namespace {
+
+class LogFileTest : public SandboxTest {
+protected:
+    LogFileTest() { addStorageCard("Storage Card"); }
+};
+
+TEST_F(LogFileTest, ACardThatFillsUpFailsTheWriteAndSaysSo) {
+    struct Case {
+        const char* what;
+        std::optional<std::uint64_t> space;
+        bool written;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"room enough", std::nullopt, true, "BOOT START\n"},
+        {"full", 0, false, ""},
+        {"full after three bytes", 3, false, "BOO"},
+    };
+    for (const Case& c : cases) {
+        LogFile log;
+        RecordingConsolePage page;
+        ASSERT_TRUE(log.open(u"bootlog.txt", page)) << c.what;
+        page.text.clear();
+        machine.faults.storageSpace = c.space;
+        EXPECT_EQ(log.write(u"BOOT START\n", page), c.written) << c.what;
+        EXPECT_EQ(utf8(page.text), c.written ? "" : "can't write log file \\Storage Card\\bootlog.txt\n") << c.what;
+        EXPECT_EQ(storage.read("Storage Card/bootlog.txt"), c.kept) << c.what;
+    }
+}
+
+}  // namespace
