@@ -27,7 +27,7 @@ int copyOut(FileManager& file, const std::string& root, const std::string& name)
         total += static_cast<unsigned long long>(count);
     }
     // A source may end its reads early with a count that looks like the end of the
-    // file, and a damaged gzip stream is not reported by the reader: say it here.
+    // file: say here how far the file came, beside the reader's own line.
     bool failed = count < 0 || file.failed();
     if (failed) std::fprintf(stderr, "tembrel: %s: the read failed after %llu bytes\n", name.c_str(), total);
     file.close();
