@@ -28,10 +28,12 @@ bool ElfLoader::setFile(FileManager*& fileManager) {
     releaseTables();
     discardSymbolBlock();
     symbolBlockFault = nullptr;
+    sectionNamesUsable = false;
     header = {};
     std::int32_t got = readAt(&header, sizeof header, 0);
-    bool usable = checkFileHeader(got) && checkSectionInformation() && readTables() && checkSections() &&
-                  hasLoadableContent();
+    bool usable = checkFileHeader(got) && checkSectionInformation() && readTables() && hasLoadableContent() &&
+                  checkSegments() && checkEntry();
+    if (usable) sectionNamesUsable = checkSectionNames();
     // Nothing of a refused file is kept for a later memorySize or load.
     if (!usable) releaseTables();
     return usable;
@@ -73,10 +75,6 @@ bool ElfLoader::checkSectionInformation() {
         (*console)->print(u"invalid section header information.\n");
         return false;
     }
-    if (header.shstrndx >= header.shnum) {
-        (*console)->print(u"invalid section name table index %d.\n", header.shstrndx);
-        return false;
-    }
     return true;
 }
 
@@ -104,18 +102,27 @@ bool ElfLoader::readTables() {
     return programHeaders != nullptr;
 }
 
-bool ElfLoader::checkSections() {
+bool ElfLoader::checkSectionNames() {
+    // Only the symbol block looks at section names, so a name table that cannot be
+    // trusted costs the kernel its symbols, not its boot.
     if (header.shnum == 0) return true;
+    if (header.shstrndx == 0 || header.shstrndx >= header.shnum) {
+        (*console)->print(u"no section name table (index %d): no symbol block.\n", header.shstrndx);
+        return false;
+    }
     std::uint32_t namesSize = sectionHeader(header.shstrndx).size;
     SymbolBlockLayout layout{std::uint32_t{header.shnum} * header.shentsize, namesSize, 0, 0};
     if (layout.headerBytes() > 0xFFFFFFFFu) {
-        (*console)->print(u"section name table too large (0x%x bytes).\n", namesSize);
+        (*console)->print(u"section name table too large (0x%x bytes): no symbol block.\n", namesSize);
         return false;
     }
+    // The block hands the kernel the section table as it is; a name outside the table
+    // would send the kernel's own reader past the block.
     for (std::uint32_t i = 0; i < header.shnum; ++i) {
         std::uint32_t name = sectionHeader(i).name;
         if (name != 0 && name >= namesSize) {
-            (*console)->print(u"section %d name offset 0x%x beyond the section name table.\n", i, name);
+            (*console)->print(u"section %d name offset 0x%x beyond the section name table: no symbol block.\n", i,
+                              name);
             return false;
         }
     }
@@ -128,6 +135,32 @@ bool ElfLoader::hasLoadableContent() const {
         if (segment.type == elf::segmentLoad && (segment.filesz != 0 || segment.memsz != 0)) return true;
     }
     (*console)->print(u"no loadable segment.\n");
+    return false;
+}
+
+bool ElfLoader::checkSegments() {
+    // A file part longer than the memory part would be staged over whatever the
+    // kernel's layout puts behind the segment, the symbol block first of all.
+    for (std::uint32_t i = 0; i < header.phnum; ++i) {
+        elf::ProgramHeader segment = programHeader(i);
+        if (segment.type == elf::segmentLoad && segment.filesz > segment.memsz) {
+            (*console)->print(u"seg[%d] file size 0x%x exceeds its mem size 0x%x.\n", i, segment.filesz, segment.memsz);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ElfLoader::checkEntry() {
+    // An entry in no segment would run whatever the memory there holds.
+    for (std::uint32_t i = 0; i < header.phnum; ++i) {
+        elf::ProgramHeader segment = programHeader(i);
+        if (segment.type == elf::segmentLoad && header.entry >= segment.vaddr &&
+            header.entry - std::uint64_t{segment.vaddr} < segment.memsz) {
+            return true;
+        }
+    }
+    (*console)->print(u"kernel entry address 0x%08x lies in no loadable segment.\n", header.entry);
     return false;
 }
 

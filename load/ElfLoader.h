@@ -30,9 +30,14 @@ private:
     /// A heap copy of `count` entries at `offset`, or empty after the fitting message.
     [[nodiscard]] HeapBytes readTable(std::uint32_t count, std::uint32_t entrySize, std::uint32_t offset,
                                       const char16_t* noRoom, const char16_t* readError);
-    /// Name offsets and sizes of the section table that the symbol block relies on.
-    [[nodiscard]] bool checkSections();
+    /// Whether the section names can be looked up and handed on in the symbol block;
+    /// false, with the reason printed, when the kernel must boot without the block.
+    [[nodiscard]] bool checkSectionNames();
     [[nodiscard]] bool hasLoadableContent() const;
+    /// No loadable segment whose file part is longer than its memory part.
+    [[nodiscard]] bool checkSegments();
+    /// The entry lies in the memory of a loadable segment.
+    [[nodiscard]] bool checkEntry();
     elf::ProgramHeader programHeader(std::uint32_t index) const;
     elf::SectionHeader sectionHeader(std::uint32_t index) const;
     void releaseTables();
@@ -59,6 +64,8 @@ private:
     std::uint32_t stringTableFileOffset = 0;
     std::uint8_t* symbolTableEntry = nullptr;
     std::uint32_t symbolTableFileOffset = 0;
+    /// False when the section-name table cannot be trusted: the kernel gets no block.
+    bool sectionNamesUsable = false;
     /// Why the file's symbol tables cannot be staged; load fails with it.
     const char16_t* symbolBlockFault = nullptr;
 };

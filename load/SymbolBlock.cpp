@@ -30,9 +30,9 @@ void setOffset(std::uint8_t* entry, std::uint64_t offset) {
 std::uint32_t ElfLoader::prepareSymbolBlock() {
     discardSymbolBlock();
     symbolBlockFault = nullptr;
-    if (header.shnum == 0 || sectionHeaders == nullptr) return withoutSymbols();
+    if (header.shnum == 0 || sectionHeaders == nullptr || !sectionNamesUsable) return withoutSymbols();
     SymbolBlockLayout layout{std::uint32_t{header.shnum} * header.shentsize, sectionHeader(header.shstrndx).size, 0, 0};
-    // setFile refused tables whose header part does not fit in 32 bits.
+    // setFile found the names unusable when the header part does not fit in 32 bits.
     auto headerBytes = static_cast<std::uint32_t>(layout.headerBytes());
     symbolBlockHeader = makeHeapArray<std::uint8_t>(headerBytes);
     if (symbolBlockHeader == nullptr) {

@@ -176,17 +176,11 @@ TEST_F(ElfLoaderTest, HeadersThatWouldMisleadTheReadersAreRefused) {
         {"short header", [](auto& f, auto&) { f.resize(40); }, "file header read error.\n"},
         {"entries shorter than a section header", [](auto& f, auto&) { patch(f, shentsizeField, 32, 2); },
          "invalid section header information.\n"},
-        {"name table index past the table", [](auto& f, auto&) { patch(f, shstrndxField, 5, 2); },
-         "invalid section name table index 5.\n"},
         {"section table past the end", [](auto& f, auto&) { f.resize(f.size() - 1); }, "section header read error.\n"},
         {"section table beyond what a file can hold", [](auto& f, auto&) { patch(f, shoffField, 0xFFFFFF00, 4); },
          "section header read error.\n"},
         {"program headers past the end", [](auto& f, auto&) { patch(f, phoffField, static_cast<std::uint32_t>(f.size()) - 8, 4); },
          "program header read error.\n"},
-        {"name beyond the name table", [](auto& f, auto& b) { patch(f, sectionField(b, 2, 0), 0x21, 4); },
-         "section 2 name offset 0x21 beyond the section name table.\n"},
-        {"name table too large to stage", [](auto& f, auto& b) { patch(f, sectionField(b, 4, 20), 0xFFFFFFF0, 4); },
-         "section name table too large (0xfffffff0 bytes).\n"},
         {"no loadable segment", [](auto& f, auto&) { patch(f, 52, 4, 4); }, "no loadable segment.\n"},
         {"an empty loadable segment only", [](auto& f, auto&) { patch(f, 52 + 16, 0, 4); patch(f, 52 + 20, 0, 4); },
          "no loadable segment.\n"},
@@ -197,6 +191,35 @@ TEST_F(ElfLoaderTest, HeadersThatWouldMisleadTheReadersAreRefused) {
         takeText();
         EXPECT_FALSE(loader.setFile(fileManager));
         EXPECT_EQ(takeText(), c.message);
+    }
+}
+
+TEST_F(ElfLoaderTest, SectionNamesThatCannotBeTrustedCostOnlyTheSymbolBlock) {
+    const Damage cases[] = {
+        {"name table index past the table", [](auto& f, auto&) { patch(f, shstrndxField, 5, 2); },
+         "no section name table (index 5): no symbol block.\n"},
+        {"name table too large to stage", [](auto& f, auto& b) { patch(f, sectionField(b, 4, 20), 0xFFFFFFF0, 4); },
+         "section name table too large (0xfffffff0 bytes): no symbol block.\n"},
+        // .note's name: the tables themselves are still found by name.
+        {"another section's name beyond the table", [](auto& f, auto& b) { patch(f, sectionField(b, 1, 0), 0x21, 4); },
+         "section 1 name offset 0x21 beyond the section name table: no symbol block.\n"},
+    };
+    BootMenu::instance()->preferences.safetyMessage = 1;
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeManager();
+        machine.traces.boxes.clear();
+        file.bytes = damagedSymbolKernel(c);
+        takeText();
+        ASSERT_TRUE(loader.setFile(fileManager));
+        EXPECT_EQ(takeText(), c.message);
+        size = loader.memorySize();
+        EXPECT_EQ(size, 0x1000u + 2 * 4080);
+        ASSERT_EQ(machine.traces.boxes.size(), 1u);
+        EXPECT_EQ(machine.traces.boxes[0].text, u"No symbol and/or string table in binary.\n(not fatal)");
+        ASSERT_TRUE(allocateFor(size));
+        ASSERT_TRUE(loader.load());
+        EXPECT_EQ(takeText().find("ksyms"), std::string::npos);
     }
 }
 
@@ -227,6 +250,7 @@ TEST_F(ElfLoaderTest, RangesPastFourGigabytesFailTheLoad) {
     for (int i = 0; i < 2; ++i) {
         ElfBuilder b;
         b.segment(segmentEnds[i], patternBytes(0x10), memorySizes[i])
+            .entry(segmentEnds[i])
             .section(".symtab", patternBytes(0x1000))
             .section(".strtab", patternBytes(0x800));
         makeManager();
