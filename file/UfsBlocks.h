@@ -59,8 +59,9 @@ std::int32_t readRun(OpenFile& file, std::uint8_t* out, std::uint32_t count, boo
 using EntryVisitor = bool (*)(void* context, std::uint32_t number, const char* name, std::uint32_t length);
 
 /// Hands the entries of the current inode, a directory, to `visit` in order, a block at
-/// a time past its holes, until it returns true: 0 then, 2 when the entries run out,
-/// 22 (noted) at a damaged entry, or the read's failure.
+/// a time past its holes, until it returns true: 0 then, 2 when the entries run out, or
+/// the read's failure. A damaged entry ends its block and the walk goes on with the
+/// next; when the entries then run out, the first damaged block is noted.
 [[nodiscard]] std::int32_t walkDirectory(OpenFile& file, EntryVisitor visit, void* context);
 
 /// Finds `name` (`length` bytes) in the current inode, a directory. 2 when it is absent.

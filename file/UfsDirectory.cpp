@@ -9,21 +9,22 @@
 
 namespace {
 
-enum class Walk { goOn, stopped, corrupt };
+enum class Walk { goOn, stopped, damaged };
 
-/// Hands the entries of one directory block of `length` bytes to `visit`.
+/// Hands the entries of one directory block of `length` bytes to `visit`, up to the
+/// first damaged entry, which ends the block: nothing after it can be trusted.
 Walk walkBlock(const std::uint8_t* block, std::uint32_t length, bool newFormat, EntryVisitor visit, void* context) {
     std::uint32_t offset = 0;
     while (offset < length) {
         const std::uint8_t* entry = block + offset;
-        if (length - offset < ufs::entryHeaderBytes) return Walk::corrupt;
+        if (length - offset < ufs::entryHeaderBytes) return Walk::damaged;
         std::uint32_t record = ufs::entryRecordLength(entry);
         // A block that starts with an empty record holds no entries.
-        if (record == 0) return offset == 0 ? Walk::goOn : Walk::corrupt;
+        if (record == 0) return offset == 0 ? Walk::goOn : Walk::damaged;
         std::uint32_t nameLength = ufs::entryNameLength(entry, newFormat);
         if (record < ufs::entryHeaderBytes || record > length - offset ||
             nameLength > record - ufs::entryHeaderBytes) {
-            return Walk::corrupt;
+            return Walk::damaged;
         }
         const auto* name = reinterpret_cast<const char*>(entry + ufs::entryHeaderBytes);
         if (ufs::entryInode(entry) != 0 && visit(context, ufs::entryInode(entry), name, nameLength)) return Walk::stopped;
@@ -44,6 +45,10 @@ std::int32_t walkDirectory(OpenFile& file, EntryVisitor visit, void* context) {
     UfsFile& state = *file.fileSystemData;
     bool newFormat = state.superblock.maxSymlinkLength > 0;
     std::uint64_t size = ufs::inodeSize(state.inode);
+    // A damaged entry costs only the rest of its block; the other blocks are still
+    // searched. Where the first one lay is told only when the entries run out.
+    bool damaged = false;
+    std::uint32_t damagedBlock = 0;
     for (state.seekPosition = 0; state.seekPosition < size;) {
         std::int32_t result = skipHoles(file);
         if (result != io::ok) return result;
@@ -54,12 +59,13 @@ std::int32_t walkDirectory(OpenFile& file, EntryVisitor visit, void* context) {
         if (result != io::ok) return result;
         Walk walk = walkBlock(block, bytes, newFormat, visit, context);
         if (walk == Walk::stopped) return io::ok;
-        if (walk == Walk::corrupt) {
-            noteFailure(u"ufs: corrupt directory entry in the block at %u\n", state.seekPosition);
-            return io::invalid;
+        if (walk == Walk::damaged && !damaged) {
+            damaged = true;
+            damagedBlock = state.seekPosition;
         }
         state.seekPosition += bytes;
     }
+    if (damaged) noteFailure(u"ufs: corrupt directory entry in the block at %u\n", damagedBlock);
     return io::noSuchFile;
 }
 

@@ -246,14 +246,17 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"InodeTableBeyondTheFileSystem", field(36, 35), io::invalid, "ufs: fragment 32 is beyond the file system"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The damaged entries end the root's only block before "file", which is then not
+// found; the note names the damage.
 INSTANTIATE_TEST_SUITE_P(
     Directory, UfsDamage,
     ::testing::Values(
-        Damage{"RecordLengthZeroInTheMiddle", entry16(1, 4, 0), io::invalid, "ufs: corrupt directory entry in the block at 0\n"},
-        Damage{"RecordShorterThanItsHeader", entry16(2, 4, 4), io::invalid, "corrupt directory entry"},
-        Damage{"RecordPastTheBlock", entry16(2, 4, 1000), io::invalid, "corrupt directory entry"},
-        Damage{"HeaderPastTheBlock", entry16(0, 4, 508), io::invalid, "corrupt directory entry"},
-        Damage{"NamePastTheRecord", [](UfsBuilder& b) { b.put16(rootEntry(b, 1) + 6, 0xFF04); }, io::invalid,
+        Damage{"RecordLengthZeroInTheMiddle", entry16(1, 4, 0), io::noSuchFile,
+               "ufs: corrupt directory entry in the block at 0\n"},
+        Damage{"RecordShorterThanItsHeader", entry16(2, 4, 4), io::noSuchFile, "corrupt directory entry"},
+        Damage{"RecordPastTheBlock", entry16(2, 4, 1000), io::noSuchFile, "corrupt directory entry"},
+        Damage{"HeaderPastTheBlock", entry16(0, 4, 508), io::noSuchFile, "corrupt directory entry"},
+        Damage{"NamePastTheRecord", [](UfsBuilder& b) { b.put16(rootEntry(b, 1) + 6, 0xFF04); }, io::noSuchFile,
                "corrupt directory entry"},
         Damage{"EmptyBlock", entry16(0, 4, 0), io::noSuchFile, ""},
         Damage{"InodeBeyondTheFileSystem", [](UfsBuilder& b) { b.put32(rootEntry(b, 2), 1000); }, io::invalid,
