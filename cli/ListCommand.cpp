@@ -106,8 +106,13 @@ int listFolder(const std::string& root, const std::string& path) {
                      error.c_str());
         return 1;
     }
-    // A damaged file is listed, and the listing says the card holds one.
+    // A damaged file is listed, and the listing says the card holds one; so is a
+    // folder that a damaged entry listed only in part.
     bool damaged = std::any_of(entries.begin(), entries.end(), [](const ListedEntry& e) { return !e.damage.empty(); });
     printListing(std::move(entries));
+    if (!error.empty()) {
+        std::fprintf(stderr, "tembrel: ls: %s: %s\n", path.empty() ? root.c_str() : path.c_str(), error.c_str());
+        damaged = true;
+    }
     return damaged ? 1 : 0;
 }

@@ -58,14 +58,17 @@ std::int32_t describe(OpenFile& file, std::uint32_t number, ListedEntry& entry) 
     return readLinkText(file, entry.size, entry.target.data());
 }
 
-std::int32_t list(OpenFile& file, const std::string& path, std::vector<ListedEntry>& entries) {
+std::int32_t list(OpenFile& file, const std::string& path, std::vector<ListedEntry>& entries, std::string& damage) {
     std::int32_t result = ufsOpen(file, path.c_str());
     if (result != io::ok) return result;
     const UfsFile& state = *file.fileSystemData;
     if ((ufs::inodeMode(state.inode) & ufs::typeMask) != ufs::typeDirectory) return io::notDirectory;
     Names names;
+    clearFailureNote();
     result = readEntries(file, names);
     if (result != io::ok) return result;
+    // The walk notes a damaged entry and goes on: the rest of its block is lost.
+    if (failureNote()[0] != 0) damage = reasonOf(io::invalid);
     for (const auto& [number, name] : names) {
         ListedEntry entry;
         entry.name = name;
@@ -83,7 +86,8 @@ bool listUfsDirectory(std::int32_t unit, const std::string& path, std::vector<Li
     OpenFile file;
     clearFailureNote();
     std::int32_t result = file.deviceSwitch->open(file, "DSK", unit, 0);
-    if (result == io::ok) result = list(file, path, entries);
-    if (result != io::ok) error = reasonOf(result);
+    std::string damage;
+    if (result == io::ok) result = list(file, path, entries, damage);
+    error = result != io::ok ? reasonOf(result) : damage;
     return result == io::ok;
 }

@@ -1,22 +1,20 @@
-// A directory of two blocks in a makefs image, damaged in one entry of one block: the
-// damage costs the rest of that block, not the directory. Lookups through the UFS
-// source and the listing of `tembrel ls` still find the names of the other block.
+// A directory of two blocks in a makefs image, damaged in one entry of its first block:
+// the damage costs the rest of that block, not the directory. Lookups through the UFS
+// source still find the names of the other block. (`tembrel ls` of such a directory:
+// tests/cli/ls_damaged_directory_test.sh.)
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
 
-#include "cli/UfsListing.h"
 #include "console/Console.h"
 #include "file/UfsFileManager.h"
 #include "sandbox/devices/BlockDevice.h"
 #include "tests/file/DiskImages.h"
 #include "tests/support/SandboxTest.h"
 
-using ::testing::Contains;
 using ::testing::HasSubstr;
-using ::testing::Not;
 
 namespace {
 
@@ -132,17 +130,6 @@ TEST_P(UfsDamagedDirectory, CostsOnlyTheRestOfItsBlock) {
     std::string lost = read(after);
     EXPECT_THAT(lost, HasSubstr("failed.\n"));
     EXPECT_THAT(lost, HasSubstr("ufs: corrupt directory entry in the block at 0\n"));
-}
-
-TEST_P(UfsDamagedDirectory, IsListedWithTheEntriesOfItsOtherBlocks) {
-    std::vector<ListedEntry> entries;
-    std::string error;
-    ASSERT_TRUE(listUfsDirectory(1, "/d", entries, error)) << error;
-    std::vector<std::string> names;
-    for (const ListedEntry& e : entries) names.push_back(e.name);
-    EXPECT_THAT(names, Contains(before));
-    EXPECT_THAT(names, Contains(elsewhere));
-    EXPECT_THAT(names, Not(Contains(after)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
