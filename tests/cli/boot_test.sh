@@ -18,33 +18,8 @@ card() {
     gzip -n -c "$kernels/miniroot.fs" > "$work/$1/Storage Card/miniroot.fs"
 }
 
-# expect NAME STATUS PATTERN... -- ARGS: runs tembrel, checks its status and that each
-# pattern occurs in its output, in order.
-expect() {
-    name=$1 status=$2
-    shift 2
-    patterns=""
-    while [ "$1" != "--" ]; do patterns="$patterns$1
-"; shift; done
-    shift
-    "$tembrel" boot "$@" > "$work/out" 2>&1 < /dev/null
-    got=$?
-    if [ "$got" -ne "$status" ]; then
-        echo "FAIL $name: status $got, expected $status"; cat "$work/out"; failures=$((failures + 1)); return
-    fi
-    rest=$(cat "$work/out")
-    if ! printf "%s" "$patterns" | while IFS= read -r p; do
-        [ -z "$p" ] && continue
-        case "$rest" in
-            *"$p"*) rest=${rest#*"$p"} ;;
-            *) echo "FAIL $name: missing (in order) \"$p\""; cat "$work/out"; exit 1 ;;
-        esac
-    done; then
-        failures=$((failures + 1))
-        return
-    fi
-    echo "ok   $name"
-}
+. "$(dirname "$0")/expect.sh"
+subcommand=boot
 
 sa="--machine jornada720 --set platform=HP Jornada 720 (US/UK)"
 pxa="--machine ws003sh --set platform=Sharp W-ZERO3 (WS003SH)"

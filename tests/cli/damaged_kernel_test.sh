@@ -12,33 +12,7 @@ failures=0
 card="$work/storage/Storage Card"
 mkdir -p "$card"
 
-# expect NAME STATUS PATTERN... -- ARGS: runs tembrel ARGS, checks its status and that
-# each pattern occurs in what it printed, in order.
-expect() {
-    name=$1 status=$2
-    shift 2
-    patterns=""
-    while [ "$1" != "--" ]; do patterns="$patterns$1
-"; shift; done
-    shift
-    "$tembrel" "$@" > "$work/out" 2>&1 < /dev/null
-    got=$?
-    if [ "$got" -ne "$status" ]; then
-        echo "FAIL $name: status $got, expected $status"; cat "$work/out"; failures=$((failures + 1)); return
-    fi
-    rest=$(cat "$work/out")
-    if ! printf "%s" "$patterns" | while IFS= read -r p; do
-        [ -z "$p" ] && continue
-        case "$rest" in
-            *"$p"*) rest=${rest#*"$p"} ;;
-            *) echo "FAIL $name: missing (in order) \"$p\""; cat "$work/out"; exit 1 ;;
-        esac
-    done; then
-        failures=$((failures + 1))
-        return
-    fi
-    echo "ok   $name"
-}
+. "$(dirname "$0")/expect.sh"
 
 # The kernel padded with 4 KiB of zeros, as padding a file to a block leaves it: the
 # loader's reads end 4 KiB before the content does.

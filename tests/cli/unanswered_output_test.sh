@@ -14,34 +14,8 @@ gzip -n -c "$kernels/handover-sa11x0.elf" > "$work/sa/Storage Card/korvel.gz"
 gzip -n -c "$kernels/handover-pxa2x0.elf" > "$work/pxa/Storage Card/korvel.gz"
 dir='kernelDirectory=\Storage Card\'
 
-# expect NAME STATUS PATTERN... -- ARGS: runs "tembrel boot ARGS" (a hang fails it
-# after a minute), checks its status and that each pattern occurs in its output, in
-# order.
-expect() {
-    name=$1 status=$2
-    shift 2
-    patterns=""
-    while [ "$1" != "--" ]; do patterns="$patterns$1
-"; shift; done
-    shift
-    timeout 60 "$tembrel" boot "$@" > "$work/out" 2>&1 < /dev/null
-    got=$?
-    if [ "$got" -ne "$status" ]; then
-        echo "FAIL $name: status $got, expected $status"; cat "$work/out"; failures=$((failures + 1)); return
-    fi
-    rest=$(cat "$work/out")
-    if ! printf "%s" "$patterns" | while IFS= read -r p; do
-        [ -z "$p" ] && continue
-        case "$rest" in
-            *"$p"*) rest=${rest#*"$p"} ;;
-            *) echo "FAIL $name: missing (in order) \"$p\""; cat "$work/out"; exit 1 ;;
-        esac
-    done; then
-        failures=$((failures + 1))
-        return
-    fi
-    echo "ok   $name"
-}
+. "$(dirname "$0")/expect.sh"
+subcommand=boot
 
 # A fresh card preselects a W-ZERO3; on a Jornada 720 its UART is not there.
 expect "PXA2x0 serial console on an SA-1110" 0 "UART 0x40100000 not ready." "use LCD console instead." \

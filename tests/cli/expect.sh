@@ -1,0 +1,31 @@
+# The in-order check that the cli tests source. Uses the sourcing script's $tembrel,
+# $work and $failures; $subcommand, when set, goes in front of the arguments.
+
+# expect NAME STATUS PATTERN... -- ARGS: runs tembrel ARGS (a run that hangs fails
+# after two minutes), checks its status and that each pattern occurs in what it
+# printed, in order.
+expect() {
+    name=$1 status=$2
+    shift 2
+    patterns=""
+    while [ "$1" != "--" ]; do patterns="$patterns$1
+"; shift; done
+    shift
+    timeout 120 "$tembrel" ${subcommand:-} "$@" > "$work/out" 2>&1 < /dev/null
+    got=$?
+    if [ "$got" -ne "$status" ]; then
+        echo "FAIL $name: status $got, expected $status"; cat "$work/out"; failures=$((failures + 1)); return
+    fi
+    rest=$(cat "$work/out")
+    if ! printf "%s" "$patterns" | while IFS= read -r p; do
+        [ -z "$p" ] && continue
+        case "$rest" in
+            *"$p"*) rest=${rest#*"$p"} ;;
+            *) echo "FAIL $name: missing (in order) \"$p\""; cat "$work/out"; exit 1 ;;
+        esac
+    done; then
+        failures=$((failures + 1))
+        return
+    fi
+    echo "ok   $name"
+}
