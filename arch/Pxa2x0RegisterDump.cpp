@@ -161,21 +161,19 @@ void Pxa2x0Architecture::dumpGpio() {
     Console& out = **console;
     out.print(u"Dump GPIO registers.\n");
     MemoryManager& memory = **memoryManager;
-    auto* window = static_cast<std::uint8_t*>(memory.mapPhysical(gpioBase, windowBytes, platform::pageReadWrite));
-    if (window == nullptr) return;
-    GpioState gpio(window);
+    PhysicalWindow window = memory.mapWindow(gpioBase, windowBytes, platform::pageReadWrite);
+    if (!window) return;
+    GpioState gpio(window.at());
     printBanks(out, gpio);
     out.print(u"pin#,function,name,rising,falling,status\n");
     for (std::uint32_t pin = 0; pin < pxa27xPinCount; ++pin) printPin(out, gpio, pin);
-    memory.unmap(window);
 }
 
 void Pxa2x0Architecture::dumpLcdController() {
     Console& out = **console;
     out.print(u"Dump LCDC registers.\n");
     MemoryManager& memory = **memoryManager;
-    auto* window = static_cast<std::uint8_t*>(memory.mapPhysical(lcdControllerBase, windowBytes, platform::pageReadWrite));
-    if (window == nullptr) return;
-    printLcdController(out, window);
-    memory.unmap(window);
+    PhysicalWindow window = memory.mapWindow(lcdControllerBase, windowBytes, platform::pageReadWrite);
+    if (!window) return;
+    printLcdController(out, window.at());
 }

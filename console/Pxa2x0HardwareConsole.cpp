@@ -28,11 +28,10 @@ std::uint8_t Pxa2x0HardwareConsole::divisorFor(std::uint32_t speed) {
 
 bool Pxa2x0HardwareConsole::routePins() {
     if (*memoryManager == nullptr) return false;
-    void* gpio = (*memoryManager)->mapPhysical(gpioBase, 4096, platform::pageReadWrite);
-    if (gpio == nullptr) return false;
-    void* gafr = static_cast<std::uint8_t*>(gpio) + gafr3Low;
+    PhysicalWindow gpio = (*memoryManager)->mapWindow(gpioBase, 4096, platform::pageReadWrite);
+    if (!gpio) return false;
+    void* gafr = gpio.at(gafr3Low);
     platform::writeRegister32(gafr, platform::readRegister32(gafr) | 0xF0);
-    (*memoryManager)->unmap(gpio);
     return true;
 }
 

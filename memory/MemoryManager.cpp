@@ -132,11 +132,13 @@ void MemoryManager::unmap(void* pointer) {
 }
 
 std::uint32_t MemoryManager::readPhysicalWord(std::uint32_t physical) {
-    void* word = mapPhysical(physical, 4, platform::pageReadOnly);
-    if (word == nullptr) return 0xFFFFFFFF;
-    std::uint32_t value = platform::readRegister32(word);
-    unmap(word);
-    return value;
+    PhysicalWindow word = mapWindow(physical, 4, platform::pageReadOnly);
+    return word ? platform::readRegister32(word.at()) : 0xFFFFFFFF;
+}
+
+void PhysicalWindow::release() {
+    if (pointer != nullptr) memory->unmap(pointer);
+    pointer = nullptr;
 }
 
 void MemoryManager::addBank(std::uint32_t start, std::uint32_t size) {

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "memory/HeapRecord.h"
+#include "memory/PhysicalWindow.h"
 
 struct PageTag;
 class Console;
@@ -89,6 +90,10 @@ public:
     /// `protect`; the pointer that corresponds to `physical`, or null when the range
     /// cannot be mapped. Read and write it only with the platform's register accessors.
     [[nodiscard]] void* mapPhysical(std::uint32_t physical, std::uint32_t length, std::uint32_t protect);
+    /// mapPhysical as a window that unmaps itself when it goes.
+    [[nodiscard]] PhysicalWindow mapWindow(std::uint32_t physical, std::uint32_t length, std::uint32_t protect) {
+        return {*this, mapPhysical(physical, length, protect)};
+    }
     /// Releases the mapping that `pointer` lies in.
     void unmap(void* pointer);
     /// The word at `physical`, or 0xFFFFFFFF when it cannot be mapped.

@@ -32,14 +32,12 @@ public:
 
 private:
     bool readTag(std::uint32_t address, PageTag& tag) {
-        void* window = memory.mapPhysical(address, sizeof(PageTag), platform::pageReadOnly);
-        if (window == nullptr) return false;
-        auto* words = static_cast<std::uint8_t*>(window);
-        tag.next = platform::readRegister32(words);
-        tag.src = platform::readRegister32(words + 4);
-        tag.dst = platform::readRegister32(words + 8);
-        tag.len = platform::readRegister32(words + 12);
-        memory.unmap(window);
+        PhysicalWindow window = memory.mapWindow(address, sizeof(PageTag), platform::pageReadOnly);
+        if (!window) return false;
+        tag.next = platform::readRegister32(window.at(0));
+        tag.src = platform::readRegister32(window.at(4));
+        tag.dst = platform::readRegister32(window.at(8));
+        tag.len = platform::readRegister32(window.at(12));
         return true;
     }
 
