@@ -7,7 +7,7 @@
 #include "boot/BootMenu.h"
 #include "boot/BootSequence.h"
 #include "console/Console.h"
-#include "console/HardwareConsole.h"
+#include "arch/HardwareConsole.h"
 #include "file/GzipFileManager.h"
 #include "load/ElfLoader.h"
 #include "memory/MemoryManager.h"
@@ -64,7 +64,7 @@ bool BootController::attachLoader() {
         console->print(u"unknown file format.\n");
         return false;
     }
-    loader = new (std::nothrow) ElfLoader(&console, &memoryManager);
+    loader = new (std::nothrow) ElfLoader(&console, &memoryManager, *BootMenu::instance());
     return loader != nullptr;
 }
 

@@ -6,13 +6,21 @@
 #include <memory>
 #include <string>
 
+#include "arch/HardwareConsole.h"
+#include "boot/ArmBootController.h"
 #include "boot/BootController.h"
-#include "console/HardwareConsole.h"
+#include "boot/BootMenu.h"
 #include "sandbox/devices/DeviceModel.h"
 #include "sandbox/devices/Sa11x0UartModel.h"
 #include "tests/support/PagePoolTest.h"
 
 namespace {
+
+/// The hardware console a boot for the back end `code` gets, at the Preferences'
+/// serial speed.
+HardwareConsole* consoleFor(MemoryManager** memoryManager, std::uint32_t code) {
+    return ArmBootController::hardwareConsoleFor(code, memoryManager, BootMenu::instance()->preferences.serialSpeed);
+}
 
 struct OtherFamily {
     const char* machine;
@@ -27,7 +35,7 @@ protected:
 };
 
 TEST_P(TheOtherFamily, ConsoleDoesNotOpenAndItsTextGoesToTheWindow) {
-    HardwareConsole* console = HardwareConsole::instance(&memoryManager, GetParam().cpuCode);
+    HardwareConsole* console = consoleFor(&memoryManager, GetParam().cpuCode);
     ASSERT_NE(console, nullptr);
     EXPECT_FALSE(console->open());
     EXPECT_NE(takeText().find(GetParam().notReady), std::string::npos);
@@ -77,7 +85,7 @@ protected:
 
 TEST_F(StoppingUart, ASlowButSteadyUartGetsEveryCharacter) {
     std::shared_ptr<SlowUart> uart = place(10'000, 100);
-    HardwareConsole* console = HardwareConsole::instance(&memoryManager, BootController::sa11x0);
+    HardwareConsole* console = consoleFor(&memoryManager, BootController::sa11x0);
     ASSERT_TRUE(console->open());
     takeText();
     console->print(u"ok\n");
@@ -87,7 +95,7 @@ TEST_F(StoppingUart, ASlowButSteadyUartGetsEveryCharacter) {
 
 TEST_F(StoppingUart, AUartThatStopsHandsTheAttemptToTheWindowOnce) {
     std::shared_ptr<SlowUart> uart = place(0, 3);
-    HardwareConsole* console = HardwareConsole::instance(&memoryManager, BootController::sa11x0);
+    HardwareConsole* console = consoleFor(&memoryManager, BootController::sa11x0);
     ASSERT_TRUE(console->open());
     takeText();
     console->print(u"first line\n");

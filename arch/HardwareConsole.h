@@ -10,18 +10,23 @@ class MemoryManager;
 
 class HardwareConsole : public SerialConsole {
 public:
-    /// The process's hardware console for the processor family `cpuCode`: the one made
-    /// earlier when it serves that family, else a new one (none for a family without
-    /// one), which replaces it. `memoryManager` is the address of the boot
-    /// controller's member, so the console follows each attempt's manager.
-    static HardwareConsole* instance(MemoryManager** memoryManager, std::uint32_t cpuCode);
+    /// The process's hardware console; null when none was installed.
+    static HardwareConsole* instance();
+    /// Makes `console` (which may be null) the process's hardware console and takes
+    /// ownership; the earlier one is destroyed.
+    static void install(HardwareConsole* console);
     static void destroyInstance();
 
     ~HardwareConsole() override;
 
+    /// The physical address of the UART's registers.
+    std::uint32_t uartAddress() const { return registerBase; }
+
 protected:
-    HardwareConsole(MemoryManager** memoryManager, std::uint32_t physical, std::uint32_t length)
-        : memoryManager(memoryManager), registerBase(physical), registerLength(length) {}
+    /// `memoryManager` is the address of the boot controller's member, so the console
+    /// follows each attempt's manager.
+    HardwareConsole(MemoryManager** memoryManager, std::uint32_t speed, std::uint32_t physical, std::uint32_t length)
+        : SerialConsole(speed), memoryManager(memoryManager), registerBase(physical), registerLength(length) {}
 
     /// Status reads a wait on the UART makes before it gives up. A character takes
     /// about 1 ms at 9600 bits per second, and the driver's banner may still be in the
@@ -57,7 +62,8 @@ private:
     /// Releases the register mapping when a memory manager is there to do it; at exit
     /// the manager is gone first and the mapping ends with the process.
     void releaseRegisters();
-    /// Tells the window that the UART is not ready, without touching `buffer`.
+    /// Tells the window that the UART is not ready, through the window console, so
+    /// that `buffer` keeps the message.
     void sayNotReady(bool fallingBack) const;
 
     std::uint32_t registerBase;

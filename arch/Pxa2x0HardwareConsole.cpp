@@ -1,6 +1,5 @@
-#include "console/Pxa2x0HardwareConsole.h"
+#include "arch/Pxa2x0HardwareConsole.h"
 
-#include "boot/BootMenu.h"
 #include "memory/MemoryManager.h"
 #include "platform/devices.h"
 #include "platform/memory.h"
@@ -39,7 +38,7 @@ bool Pxa2x0HardwareConsole::routePins() {
 bool Pxa2x0HardwareConsole::open() {
     if (!routePins() || !mapRegisters()) return false;
     writeRegister(lcr, 0x80);
-    writeRegister(dll, divisorFor(BootMenu::instance()->preferences.serialSpeed));
+    writeRegister(dll, divisorFor(lineSpeed));
     writeRegister(dlh, 0);
     writeRegister(lcr, 0x03);
     writeRegister(mcr, 0x03);

@@ -1,12 +1,14 @@
 // Serial port 3 of the SA-11x0, after the platform's driver has set its speed.
 #pragma once
 
-#include "console/HardwareConsole.h"
+#include "arch/HardwareConsole.h"
 
 class Sa11x0HardwareConsole : public HardwareConsole {
 public:
-    explicit Sa11x0HardwareConsole(MemoryManager** memoryManager)
-        : HardwareConsole(memoryManager, 0x80050000, 256) {}
+    static constexpr std::uint32_t uart = 0x80050000;
+
+    Sa11x0HardwareConsole(MemoryManager** memoryManager, std::uint32_t speed)
+        : HardwareConsole(memoryManager, speed, uart, 256) {}
 
     /// Opens COM1 through the driver (speed, banner, settings line), then maps the UART
     /// and waits until it is ready to send.
