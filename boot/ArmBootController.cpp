@@ -4,12 +4,12 @@
 
 #include "arch/MachineFacts.h"
 #include "arch/Pxa2x0Architecture.h"
-#include "arch/Pxa2x0HardwareConsole.h"
 #include "arch/Sa11x0Architecture.h"
-#include "arch/Sa11x0HardwareConsole.h"
 #include "boot/BootMenu.h"
 #include "boot/PlatformTable.h"
 #include "console/Console.h"
+#include "console/Pxa2x0HardwareConsole.h"
+#include "console/Sa11x0HardwareConsole.h"
 #include "memory/LockPagesMemoryManager.h"
 
 namespace {
@@ -40,7 +40,7 @@ constexpr std::uint32_t uartOf(std::uint32_t code) {
 
 }  // namespace
 
-HardwareConsole* ArmBootController::hardwareConsoleFor(std::uint32_t code, MemoryManager** memoryManager,
+HardwareConsole* ArmBootController::hardwareConsoleFor(std::uint32_t code, PhysicalMapper& mapper,
                                                       std::uint32_t speed) {
     // Kept while it drives the UART asked for: a platform corrected between two
     // attempts, or a creation that failed, gets a console of its own.
@@ -50,8 +50,8 @@ HardwareConsole* ArmBootController::hardwareConsoleFor(std::uint32_t code, Memor
         return kept;
     }
     HardwareConsole* made = nullptr;
-    if (code == sa11x0) made = new (std::nothrow) Sa11x0HardwareConsole(memoryManager, speed);
-    if (isPxa2x0(code)) made = new (std::nothrow) Pxa2x0HardwareConsole(memoryManager, speed);
+    if (code == sa11x0) made = new (std::nothrow) Sa11x0HardwareConsole(mapper, speed);
+    if (isPxa2x0(code)) made = new (std::nothrow) Pxa2x0HardwareConsole(mapper, speed);
     HardwareConsole::install(made);
     return made;
 }
@@ -104,7 +104,7 @@ void ArmBootController::chooseConsole() {
     // the window too.
     console = Console::window();
     if (useSerialConsole == 0) return;
-    HardwareConsole* serial = hardwareConsoleFor(architectureCode, &memoryManager, serialSpeed);
+    HardwareConsole* serial = hardwareConsoleFor(architectureCode, registerMapper, serialSpeed);
     if (serial != nullptr && serial->open()) {
         console = serial;
         return;

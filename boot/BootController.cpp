@@ -7,7 +7,7 @@
 #include "boot/BootMenu.h"
 #include "boot/BootSequence.h"
 #include "console/Console.h"
-#include "arch/HardwareConsole.h"
+#include "console/HardwareConsole.h"
 #include "file/GzipFileManager.h"
 #include "load/ElfLoader.h"
 #include "memory/MemoryManager.h"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "arch/MachineFacts.h"
+#include "boot/MemorySlotMapper.h"
 #include "boot/Preferences.h"
 #include "file/FileSourceKind.h"
 
@@ -74,6 +75,8 @@ public:
     MemoryManager* memoryManager = nullptr;
     FileManager* fileManager = nullptr;
     Loader* loader = nullptr;
+    /// The UART consoles' way to their registers, through `memoryManager`.
+    MemorySlotMapper registerMapper{&memoryManager};
 
 protected:
     BootController();

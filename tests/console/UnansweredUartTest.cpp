@@ -6,10 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "arch/HardwareConsole.h"
 #include "boot/ArmBootController.h"
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
+#include "boot/MemorySlotMapper.h"
+#include "console/HardwareConsole.h"
 #include "sandbox/devices/DeviceModel.h"
 #include "sandbox/devices/Sa11x0UartModel.h"
 #include "tests/support/PagePoolTest.h"
@@ -18,8 +19,8 @@ namespace {
 
 /// The hardware console a boot for the back end `code` gets, at the Preferences'
 /// serial speed.
-HardwareConsole* consoleFor(MemoryManager** memoryManager, std::uint32_t code) {
-    return ArmBootController::hardwareConsoleFor(code, memoryManager, BootMenu::instance()->preferences.serialSpeed);
+HardwareConsole* consoleFor(PhysicalMapper& mapper, std::uint32_t code) {
+    return ArmBootController::hardwareConsoleFor(code, mapper, BootMenu::instance()->preferences.serialSpeed);
 }
 
 struct OtherFamily {
@@ -32,10 +33,11 @@ class TheOtherFamily : public PagePoolTest, public ::testing::WithParamInterface
 protected:
     TheOtherFamily() : PagePoolTest(GetParam().machine) {}
     ~TheOtherFamily() override { HardwareConsole::destroyInstance(); }
+    MemorySlotMapper mapper{&memoryManager};
 };
 
 TEST_P(TheOtherFamily, ConsoleDoesNotOpenAndItsTextGoesToTheWindow) {
-    HardwareConsole* console = consoleFor(&memoryManager, GetParam().cpuCode);
+    HardwareConsole* console = consoleFor(mapper, GetParam().cpuCode);
     ASSERT_NE(console, nullptr);
     EXPECT_FALSE(console->open());
     EXPECT_NE(takeText().find(GetParam().notReady), std::string::npos);
@@ -75,6 +77,7 @@ class StoppingUart : public PagePoolTest {
 protected:
     StoppingUart() : PagePoolTest("jornada720") {}
     ~StoppingUart() override { HardwareConsole::destroyInstance(); }
+    MemorySlotMapper mapper{&memoryManager};
 
     std::shared_ptr<SlowUart> place(std::uint32_t busyReads, std::uint32_t room) {
         auto uart = std::make_shared<SlowUart>(busyReads, room);
@@ -85,7 +88,7 @@ protected:
 
 TEST_F(StoppingUart, ASlowButSteadyUartGetsEveryCharacter) {
     std::shared_ptr<SlowUart> uart = place(10'000, 100);
-    HardwareConsole* console = consoleFor(&memoryManager, BootController::sa11x0);
+    HardwareConsole* console = consoleFor(mapper, BootController::sa11x0);
     ASSERT_TRUE(console->open());
     takeText();
     console->print(u"ok\n");
@@ -95,7 +98,7 @@ TEST_F(StoppingUart, ASlowButSteadyUartGetsEveryCharacter) {
 
 TEST_F(StoppingUart, AUartThatStopsHandsTheAttemptToTheWindowOnce) {
     std::shared_ptr<SlowUart> uart = place(0, 3);
-    HardwareConsole* console = consoleFor(&memoryManager, BootController::sa11x0);
+    HardwareConsole* console = consoleFor(mapper, BootController::sa11x0);
     ASSERT_TRUE(console->open());
     takeText();
     console->print(u"first line\n");

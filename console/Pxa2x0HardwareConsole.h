@@ -1,14 +1,13 @@
 // The full-function UART of the PXA2x0, programmed here without the platform's driver.
 #pragma once
 
-#include "arch/HardwareConsole.h"
+#include "console/HardwareConsole.h"
 
 class Pxa2x0HardwareConsole : public HardwareConsole {
 public:
     static constexpr std::uint32_t uart = 0x40100000;
 
-    Pxa2x0HardwareConsole(MemoryManager** memoryManager, std::uint32_t speed)
-        : HardwareConsole(memoryManager, speed, uart, 256) {}
+    Pxa2x0HardwareConsole(PhysicalMapper& mapper, std::uint32_t speed) : HardwareConsole(mapper, speed, uart, 256) {}
 
     /// Routes the FFUART's pins, maps the UART and programs it for the console's
     /// speed, 8 data bits, no parity, 1 stop bit; then waits until it is ready to send.

@@ -1,6 +1,5 @@
-#include "arch/Pxa2x0HardwareConsole.h"
+#include "console/Pxa2x0HardwareConsole.h"
 
-#include "memory/MemoryManager.h"
 #include "platform/devices.h"
 #include "platform/memory.h"
 
@@ -26,12 +25,11 @@ std::uint8_t Pxa2x0HardwareConsole::divisorFor(std::uint32_t speed) {
 }
 
 bool Pxa2x0HardwareConsole::routePins() {
-    if (*memoryManager == nullptr) return false;
-    void* gpio = (*memoryManager)->mapPhysical(gpioBase, 4096, platform::pageReadWrite);
+    void* gpio = mapper.mapPhysical(gpioBase, 4096, platform::pageReadWrite);
     if (gpio == nullptr) return false;
     void* gafr = static_cast<std::uint8_t*>(gpio) + gafr3Low;
     platform::writeRegister32(gafr, platform::readRegister32(gafr) | 0xF0);
-    (*memoryManager)->unmap(gpio);
+    mapper.unmap(gpio);
     return true;
 }
 

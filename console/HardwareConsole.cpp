@@ -1,6 +1,5 @@
-#include "arch/HardwareConsole.h"
+#include "console/HardwareConsole.h"
 
-#include "memory/MemoryManager.h"
 #include "platform/devices.h"
 #include "platform/memory.h"
 
@@ -45,8 +44,7 @@ void HardwareConsole::emit() {
 
 bool HardwareConsole::mapRegisters() {
     releaseRegisters();
-    if (*memoryManager == nullptr) return false;
-    registers = (*memoryManager)->mapPhysical(registerBase, registerLength, platform::pageReadWrite);
+    registers = mapper.mapPhysical(registerBase, registerLength, platform::pageReadWrite);
     return registers != nullptr;
 }
 
@@ -65,7 +63,7 @@ bool HardwareConsole::waitFor(std::uint32_t offset, std::uint8_t mask, std::uint
 
 void HardwareConsole::releaseRegisters() {
     sending = false;
-    if (registers != nullptr && *memoryManager != nullptr) (*memoryManager)->unmap(registers);
+    if (registers != nullptr) mapper.unmap(registers);
     registers = nullptr;
 }
 

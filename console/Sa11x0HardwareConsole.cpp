@@ -1,4 +1,4 @@
-#include "arch/Sa11x0HardwareConsole.h"
+#include "console/Sa11x0HardwareConsole.h"
 
 namespace {
 constexpr std::uint32_t utdr = 0x14;
