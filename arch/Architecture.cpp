@@ -1,9 +1,8 @@
 #include "arch/Architecture.h"
 
-#include "boot/BootMenu.h"
 #include "console/Console.h"
+#include "console/UserNotice.h"
 #include "memory/MemoryManager.h"
-#include "platform/ui.h"
 
 namespace {
 
@@ -20,9 +19,7 @@ Architecture::~Architecture() {
 void* Architecture::getProcedure(const char16_t* name) {
     if (coredll == nullptr) coredll = platform::loadLibrary(u"coredll.dll");
     if (coredll == nullptr) {
-        BootMenu* menu = BootMenu::instance();
-        menu->messageBox(u"Can't load coredll.dll.", u"WARNING", platform::boxOk | platform::boxIconExclamation);
-        menu->redraw();
+        notices.warning(u"Can't load coredll.dll.");
         return nullptr;
     }
     return platform::findProcedure(coredll, name);

@@ -6,8 +6,10 @@
 #include "platform/library.h"
 
 class Console;
+class HandoverSource;
 class Loader;
 class MemoryManager;
+class UserNotice;
 
 class Architecture {
 public:
@@ -15,9 +17,10 @@ public:
     static constexpr std::uint32_t noAddress = 0xFFFFFFFF;
 
     /// `console` and `memoryManager` are the boot controller's members, so the back
-    /// end follows whatever console and memory manager they hold.
-    Architecture(Console** console, MemoryManager** memoryManager)
-        : console(console), memoryManager(memoryManager) {}
+    /// end follows whatever console and memory manager they hold. `notices` and
+    /// `handover` come from the boot core and outlive the back end.
+    Architecture(Console** console, MemoryManager** memoryManager, UserNotice& notices, HandoverSource& handover)
+        : console(console), memoryManager(memoryManager), notices(notices), handover(handover) {}
     /// Frees the core library if a lookup loaded it.
     virtual ~Architecture();
     Architecture(const Architecture&) = delete;
@@ -55,6 +58,8 @@ protected:
     platform::LibraryHandle coredll = nullptr;
     Console** console;
     MemoryManager** memoryManager;
+    UserNotice& notices;
+    HandoverSource& handover;
     /// Where setupLoader put the second-stage loader; 0 until then.
     std::uint32_t loaderPhysical = 0;
     /// The hand-over page that setupBootInfo filled; null until then.

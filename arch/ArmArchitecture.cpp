@@ -14,8 +14,9 @@ constexpr std::uint32_t systemMode = 0x1F;
 
 }  // namespace
 
-ArmArchitecture::ArmArchitecture(Console** console, MemoryManager** memoryManager)
-    : Architecture(console, memoryManager) {
+ArmArchitecture::ArmArchitecture(Console** console, MemoryManager** memoryManager, UserNotice& notices,
+                                  HandoverSource& handover)
+    : Architecture(console, memoryManager, notices, handover) {
     (*console)->print(u"ARM architecture.\n");
 }
 

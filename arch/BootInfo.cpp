@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "arch/Architecture.h"
-#include "boot/BootMenu.h"
-#include "boot/DisplayDescription.h"
+#include "arch/HandoverSource.h"
 #include "console/Console.h"
 #include "load/Loader.h"
 #include "memory/MemoryManager.h"
@@ -23,19 +22,11 @@ std::int32_t currentTimeZone() {
     return state == platform::timeZoneDaylight ? zone.bias + zone.daylightBias : zone.bias;
 }
 
-BootInfo describePlatform(const Preferences& preferences) {
-    DisplayDescription display(preferences.cpuCode, preferences.machineCode);
+BootInfo describePlatform(const HandoverSource& handover) {
     BootInfo info{};
     info.length = sizeof(BootInfo);
     info.magic = BootInfo::magicValue;
-    info.framebufferAddress = display.address();
-    // The 16-bit fields keep the low 16 bits of the 32-bit values.
-    info.framebufferType = static_cast<std::int16_t>(framebufferType(display, preferences.reverseVideo != 0));
-    info.lineBytes = static_cast<std::int16_t>(display.lineBytes());
-    info.width = static_cast<std::int16_t>(display.width());
-    info.height = static_cast<std::int16_t>(display.height());
-    info.cpuCode = preferences.cpuCode;
-    info.machineCode = preferences.machineCode;
+    handover.describePlatform(info);
     info.timeZone = currentTimeZone();
     info.console = Console::instance()->consoleType();
     return info;
@@ -44,7 +35,6 @@ BootInfo describePlatform(const Preferences& preferences) {
 }  // namespace
 
 std::uint32_t Architecture::setupBootInfo(Loader& loader) {
-    BootMenu& menu = *BootMenu::instance();
     MemoryManager& memory = **memoryManager;
     void* page = nullptr;
     std::uint32_t physical = 0;
@@ -56,10 +46,10 @@ std::uint32_t Architecture::setupBootInfo(Loader& loader) {
     auto* bytes = static_cast<std::uint8_t*>(page);
 
     HandoverBlock block{};
-    block.argc = static_cast<std::uint32_t>(menu.buildKernelArguments(
+    block.argc = static_cast<std::uint32_t>(handover.buildKernelArguments(
         bytes + argumentAreaOffset, physical + argumentAreaOffset, memory.payloadPerPage() - argumentAreaOffset));
     block.argv = physical + argumentAreaOffset;
-    block.info = describePlatform(menu.preferences);
+    block.info = describePlatform(handover);
     block.bootInfo = physical + offsetof(HandoverBlock, info);
     block.entry = loader.jumpAddress();
     std::memcpy(bytes, &block, sizeof block);

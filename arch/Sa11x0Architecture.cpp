@@ -6,8 +6,9 @@
 #include "memory/SecondStageLoader.h"
 #include "platform/processor.h"
 
-Sa11x0Architecture::Sa11x0Architecture(Console** console, MemoryManager** memoryManager)
-    : ArmArchitecture(console, memoryManager) {
+Sa11x0Architecture::Sa11x0Architecture(Console** console, MemoryManager** memoryManager, UserNotice& notices,
+                                        HandoverSource& handover)
+    : ArmArchitecture(console, memoryManager, notices, handover) {
     (*console)->print(u"SA-11x0 CPU.\n");
 }
 

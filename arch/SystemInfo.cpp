@@ -1,6 +1,6 @@
 // The platform description printed at the start of every attempt.
 #include "arch/Architecture.h"
-#include "boot/DisplayDescription.h"
+#include "arch/Screen.h"
 #include "console/Console.h"
 #include "platform/library.h"
 #include "platform/queries.h"
@@ -39,7 +39,6 @@ void Architecture::systemInfo() {
     out.print(u"dwAllocationGranularity     0x%08x\n", info.allocationGranularity);
     out.print(u"dwProcessorType             0x%x\n", info.processorType);
 
-    // No platform row matches (0, 0), so this describes the screen itself.
-    DisplayDescription display(0, 0);
-    out.print(u"Display: %dx%d %dbpp\n", display.width(), display.height(), display.depth());
+    Screen screen = currentScreen();
+    out.print(u"Display: %dx%d %dbpp\n", screen.width, screen.height, screen.depth);
 }

@@ -8,7 +8,8 @@
 #include "boot/BootMenu.h"
 #include "boot/PlatformTable.h"
 #include "console/Console.h"
-#include "console/HardwareConsole.h"
+#include "console/Pxa2x0HardwareConsole.h"
+#include "console/Sa11x0HardwareConsole.h"
 #include "memory/LockPagesMemoryManager.h"
 
 namespace {
@@ -22,15 +23,38 @@ constexpr std::uint32_t architectureCodeOf(const facts::ProcessorFacts& processo
     return processor.family == facts::Family::sa11x0 ? BootController::sa11x0 : processor.cpuCode;
 }
 
+constexpr bool isPxa2x0(std::uint32_t code) { return code == BootController::pxa250 || code == BootController::pxa270; }
+
 Architecture* newArchitecture(std::uint32_t code, Console** console, MemoryManager** memoryManager) {
-    if (code == BootController::sa11x0) return new (std::nothrow) Sa11x0Architecture(console, memoryManager);
-    if (code == BootController::pxa250 || code == BootController::pxa270) {
-        return new (std::nothrow) Pxa2x0Architecture(console, memoryManager);
-    }
+    BootMenu& menu = *BootMenu::instance();
+    if (code == BootController::sa11x0) return new (std::nothrow) Sa11x0Architecture(console, memoryManager, menu, menu);
+    if (isPxa2x0(code)) return new (std::nothrow) Pxa2x0Architecture(console, memoryManager, menu, menu);
     return nullptr;
 }
 
+/// The UART that the back end `code` has a console for; 0 for none.
+constexpr std::uint32_t uartOf(std::uint32_t code) {
+    if (code == BootController::sa11x0) return Sa11x0HardwareConsole::uart;
+    return isPxa2x0(code) ? Pxa2x0HardwareConsole::uart : 0;
+}
+
 }  // namespace
+
+HardwareConsole* ArmBootController::hardwareConsoleFor(std::uint32_t code, PhysicalMapper& mapper,
+                                                      std::uint32_t speed) {
+    // Kept while it drives the UART asked for: a platform corrected between two
+    // attempts, or a creation that failed, gets a console of its own.
+    HardwareConsole* kept = HardwareConsole::instance();
+    if (kept != nullptr && kept->uartAddress() == uartOf(code)) {
+        kept->setSpeed(speed);
+        return kept;
+    }
+    HardwareConsole* made = nullptr;
+    if (code == sa11x0) made = new (std::nothrow) Sa11x0HardwareConsole(mapper, speed);
+    if (isPxa2x0(code)) made = new (std::nothrow) Pxa2x0HardwareConsole(mapper, speed);
+    HardwareConsole::install(made);
+    return made;
+}
 
 bool ArmBootController::setup() {
     const Preferences& p = BootMenu::instance()->preferences;
@@ -80,7 +104,7 @@ void ArmBootController::chooseConsole() {
     // the window too.
     console = Console::window();
     if (useSerialConsole == 0) return;
-    HardwareConsole* serial = HardwareConsole::instance(&memoryManager, architectureCode);
+    HardwareConsole* serial = hardwareConsoleFor(architectureCode, registerMapper, serialSpeed);
     if (serial != nullptr && serial->open()) {
         console = serial;
         return;

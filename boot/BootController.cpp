@@ -64,7 +64,7 @@ bool BootController::attachLoader() {
         console->print(u"unknown file format.\n");
         return false;
     }
-    loader = new (std::nothrow) ElfLoader(&console, &memoryManager);
+    loader = new (std::nothrow) ElfLoader(&console, &memoryManager, *BootMenu::instance());
     return loader != nullptr;
 }
 

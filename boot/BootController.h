@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "arch/MachineFacts.h"
+#include "boot/MemorySlotMapper.h"
 #include "boot/Preferences.h"
+#include "file/FileSourceKind.h"
 
 class Architecture;
 class Console;
@@ -23,9 +25,9 @@ public:
     static constexpr std::uint32_t pxa270 = facts::pxa270Code;
 
     // File sources.
-    static constexpr std::uint32_t localFiles = 0;
-    static constexpr std::uint32_t ufsFiles = 1;
-    static constexpr std::uint32_t httpFiles = 2;
+    static constexpr std::uint32_t localFiles = fileSource::local;
+    static constexpr std::uint32_t ufsFiles = fileSource::ufs;
+    static constexpr std::uint32_t httpFiles = fileSource::http;
 
     /// The file source a kernel directory names: HTTP when it holds "http://", else
     /// UFS when it holds a "/", else local files.
@@ -56,6 +58,7 @@ public:
     std::uint32_t architectureCode = 0;
     std::int32_t architectureDebug = 0;
     std::uint32_t useSerialConsole = 0;
+    std::uint32_t serialSpeed = 0;
     std::uint32_t memoryMethod = 0;
     std::int32_t memoryDebug = 0;
     std::uint32_t fileSourceKind = 0;
@@ -72,6 +75,8 @@ public:
     MemoryManager* memoryManager = nullptr;
     FileManager* fileManager = nullptr;
     Loader* loader = nullptr;
+    /// The UART consoles' way to their registers, through `memoryManager`.
+    MemorySlotMapper registerMapper{&memoryManager};
 
 protected:
     BootController();
@@ -79,8 +84,8 @@ protected:
     /// Destroys the components of an earlier attempt, in the destruction order.
     void releaseComponents();
 
-    /// The settings part of setup(): serial console, file source, kernel and image
-    /// names, verbosities. False, with the reason printed, when a Preferences text
-    /// fills its whole field and so has no end.
+    /// The settings part of setup(): serial console and speed, file source, kernel
+    /// and image names, verbosities. False, with the reason printed, when a
+    /// Preferences text fills its whole field and so has no end.
     [[nodiscard]] bool readSettings(const Preferences& preferences);
 };

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "console/Console.h"
 #include "platform/ui.h"
 
 namespace {
@@ -30,10 +31,13 @@ const UnsupportedPlatform* findUnsupported(std::uint32_t cpuCode, std::uint32_t 
 }  // namespace
 
 BootMenu::BootMenu() {
+    Console::attachWindow(this);
     if (!loadPreferences()) setDefaults();
     preferences.version = Preferences::currentVersion;
     preferences.recordSize = Preferences::recordBytes;
 }
+
+BootMenu::~BootMenu() { Console::attachWindow(nullptr); }
 
 BootMenu* BootMenu::instance() {
     if (menu == nullptr) menu = new (std::nothrow) BootMenu();
@@ -73,6 +77,17 @@ std::int32_t BootMenu::messageBox(const char16_t* text, const char16_t* caption,
 }
 
 void BootMenu::redraw() { platform::updateWindow(rootWindow != nullptr ? rootWindow->handle() : nullptr); }
+
+void BootMenu::warning(const char16_t* text) {
+    messageBox(text, u"WARNING", platform::boxOk | platform::boxIconExclamation);
+    redraw();
+}
+
+void BootMenu::information(const char16_t* text) {
+    if (preferences.safetyMessage == 0) return;
+    messageBox(text, u"Information", platform::boxOk | platform::boxIconInformation);
+    redraw();
+}
 
 bool BootMenu::directoryEntry(std::int32_t index, char16_t (&out)[Preferences::textUnits]) const {
     if (index < 0 || index > userDirectoryIndex) return false;

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
+#include "arch/HandoverSource.h"
 #include "boot/Preferences.h"
 #include "boot/WindowLinks.h"
+#include "console/UserNotice.h"
 
 /// A routine stored with its argument word.
 struct Hook {
@@ -18,7 +20,10 @@ struct DebugHook {
     std::uint32_t argument = 0;
 };
 
-class BootMenu {
+/// The user notices and the hand-over facts of the Parts below come from here: the
+/// BootMenu attaches itself to the Console while it exists, and the boot controller
+/// hands it to the components it creates.
+class BootMenu : public UserNotice, public HandoverSource {
 public:
     /// Index of the kernel-directory choice that holds the user's own directory.
     static constexpr std::int32_t userDirectoryIndex = 13;
@@ -27,12 +32,12 @@ public:
     static BootMenu* instance();
     static void destroyInstance();
 
-    virtual ~BootMenu() = default;
+    ~BootMenu() override;
     BootMenu(const BootMenu&) = delete;
     BootMenu& operator=(const BootMenu&) = delete;
 
     // Forwarding to the window; each does nothing while its target is missing.
-    void print(const char16_t* text);
+    void print(const char16_t* text) override;
     void collect();
     void progress(const char* label);
     void progressReset();
@@ -41,6 +46,8 @@ public:
     std::int32_t messageBox(const char16_t* text, const char16_t* caption, std::uint32_t style);
     /// Has the root window repainted.
     void redraw();
+    void warning(const char16_t* text) override;
+    void information(const char16_t* text) override;
 
     /// Kernel-directory choice `index` (0 to 13) into `out`; false when there is none.
     [[nodiscard]] bool directoryEntry(std::int32_t index, char16_t (&out)[Preferences::textUnits]) const;
@@ -50,10 +57,11 @@ public:
     /// The boot entry: the unsupported-platform check, then the boot hook.
     void boot();
 
-    /// Writes the kernel's argument vector at `argv` (physically `argvPhysical`) within
-    /// `capacity` bytes; returns the argument count.
     [[nodiscard]] std::int32_t buildKernelArguments(std::uint8_t* argv, std::uint32_t argvPhysical,
-                                                    std::uint32_t capacity);
+                                                    std::uint32_t capacity) override;
+    /// The chosen platform's frame buffer (for the display's current depth and the
+    /// reverse-video setting) and its processor and machine codes.
+    void describePlatform(BootInfo& info) const override;
 
     // The platform list (selectable rows of the platform table).
     const char16_t* platformName(std::int32_t index) const;

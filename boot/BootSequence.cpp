@@ -112,7 +112,7 @@ void runBootSequence() {
     BootMenu& menu = *BootMenu::instance();
     BootController* controller = BootController::instance();
     // For the banner; without a port the attempt goes on with the window console.
-    (void)SerialConsole::openPort();
+    (void)SerialConsole::openPort(menu.preferences.serialSpeed);
 
     Failure failure = attempt(menu, controller);
     if (failure.closeFirst) controller->fileManager->close();

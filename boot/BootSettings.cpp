@@ -29,6 +29,7 @@ std::uint32_t BootController::fileSourceKindOf(std::u16string_view directory) {
 
 bool BootController::readSettings(const Preferences& p) {
     useSerialConsole = p.serialConsole != 0 ? 1 : 0;
+    serialSpeed = p.serialSpeed;
     if (!copyWhole(console, kernelDirectory, p.kernelDirectory, u"kernel directory") ||
         !copyWhole(console, kernelName, p.kernelName, u"kernel name")) {
         return false;

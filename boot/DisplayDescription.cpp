@@ -1,14 +1,14 @@
 #include "boot/DisplayDescription.h"
 
-#include "platform/queries.h"
+#include "arch/Screen.h"
 
 DisplayDescription::DisplayDescription(std::uint32_t cpuCode, std::uint32_t machineCode)
     : platform_{cpuCode, machineCode} {
-    auto displayDepth = static_cast<std::uint32_t>(platform::displayCapability(platform::DisplayCapability::bitsPerPixel));
+    Screen screen = currentScreen();
     const FramebufferEntry* remembered = nullptr;
     for (const FramebufferEntry* row = framebufferTable; row->pattern.cpuCode != 0; ++row) {
         if (!matchPlatform(platform_, row->pattern)) continue;
-        if (row->depth == displayDepth) {
+        if (row->depth == screen.depth) {
             entry_ = row;
             return;
         }
@@ -18,10 +18,7 @@ DisplayDescription::DisplayDescription(std::uint32_t cpuCode, std::uint32_t mach
         entry_ = remembered;
         return;
     }
-    own_ = FramebufferEntry{platform_, displayDepth,
-                            static_cast<std::uint32_t>(platform::displayCapability(platform::DisplayCapability::width)),
-                            static_cast<std::uint32_t>(platform::displayCapability(platform::DisplayCapability::height)),
-                            0, 0};
+    own_ = FramebufferEntry{platform_, screen.depth, screen.width, screen.height, 0, 0};
 }
 
 std::uint32_t framebufferType(const DisplayDescription& display, bool reverseVideo) {

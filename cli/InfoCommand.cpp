@@ -33,8 +33,9 @@ public:
 
 /// The machine's back end, which sizes the page pool as a boot does.
 std::unique_ptr<Architecture> backEnd(Console*& console, MemoryManager*& memory) {
-    if (sandbox::isStrongArm(sandbox::machine().profile)) return std::make_unique<Sa11x0Architecture>(&console, &memory);
-    return std::make_unique<Pxa2x0Architecture>(&console, &memory);
+    BootMenu& menu = *BootMenu::instance();
+    if (sandbox::isStrongArm(sandbox::machine().profile)) return std::make_unique<Sa11x0Architecture>(&console, &memory, menu, menu);
+    return std::make_unique<Pxa2x0Architecture>(&console, &memory, menu, menu);
 }
 
 /// Takes the steps a boot takes after the staging (the machine's set-up, the loader
@@ -60,7 +61,7 @@ int stage(Console*& console, const std::filesystem::path& kernel, const OutputPa
     FileManager* file = new GzipFileManager(&console, 0);
     int status = 1;
     {
-        ElfLoader loader(&console, &memory);
+        ElfLoader loader(&console, &memory, *BootMenu::instance());
         std::unique_ptr<Architecture> architecture = backEnd(console, memory);
         std::u16string name = host::fromUtf8(kernel.filename().string());
         if (file->setRoot(u"\\") && file->open(name.c_str(), 3) && loader.setFile(file)) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "boot/WindowLinks.h"
-#include "console/LogFile.h"
+#include "boot/LogFile.h"
 
 class Terminal : public RootWindowLink, public ConsolePageLink {
 public:

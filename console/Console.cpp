@@ -2,11 +2,12 @@
 
 #include <new>
 
-#include "boot/BootMenu.h"
+#include "console/UserNotice.h"
 
 namespace {
 Console* current = nullptr;
 Console* created = nullptr;
+UserNotice* windowPage = nullptr;
 }  // namespace
 
 Console* Console::window() {
@@ -30,4 +31,8 @@ void Console::destroyInstance() {
     current = nullptr;
 }
 
-void Console::emit() { BootMenu::instance()->print(buffer); }
+void Console::attachWindow(UserNotice* notices) { windowPage = notices; }
+
+void Console::emit() {
+    if (windowPage != nullptr) windowPage->print(buffer);
+}

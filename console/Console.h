@@ -1,13 +1,15 @@
 // The process-wide diagnostic channel.
 //
-// The base class is the window console: each message goes to the BootMenu, which hands
-// it to the Console tab when the window exists and drops it otherwise. Serial consoles
-// derive from it and replace `emit`.
+// The base class is the window console: each message goes to the window's Console page
+// through the user notices the boot core attached, and is dropped while none are.
+// Serial consoles derive from it and replace `emit`.
 #pragma once
 
 #include <cstdint>
 
 #include "console/format.h"
+
+class UserNotice;
 
 class Console {
 public:
@@ -43,6 +45,9 @@ public:
     static void setInstance(Console* console);
     /// Destroys the window console, if one was created, and empties the slot.
     static void destroyInstance();
+    /// Makes `notices` the way to the window's Console page; null detaches it. The
+    /// caller keeps ownership.
+    static void attachWindow(UserNotice* notices);
 
 protected:
     /// Hands the formatted `buffer` on.

@@ -1,41 +1,18 @@
 #include "console/HardwareConsole.h"
 
-#include <iterator>
-#include <new>
-
-#include "boot/BootController.h"
-#include "boot/BootMenu.h"
-#include "console/Pxa2x0HardwareConsole.h"
-#include "console/Sa11x0HardwareConsole.h"
-#include "memory/MemoryManager.h"
 #include "platform/devices.h"
 #include "platform/memory.h"
 
 namespace {
-
-enum class Variant { none, sa11x0, pxa2x0 };
-
-Variant variantFor(std::uint32_t cpuCode) {
-    if (cpuCode == BootController::sa11x0) return Variant::sa11x0;
-    if (cpuCode == BootController::pxa250 || cpuCode == BootController::pxa270) return Variant::pxa2x0;
-    return Variant::none;
-}
-
 HardwareConsole* current = nullptr;
-Variant currentVariant = Variant::none;
-
 }  // namespace
 
-HardwareConsole* HardwareConsole::instance(MemoryManager** memoryManager, std::uint32_t cpuCode) {
-    Variant wanted = variantFor(cpuCode);
-    // Kept while it serves the family asked for: a platform corrected between two
-    // attempts, or a creation that failed, gets a console of its own.
-    if (current != nullptr && currentVariant == wanted) return current;
+HardwareConsole* HardwareConsole::instance() { return current; }
+
+void HardwareConsole::install(HardwareConsole* console) {
+    if (console == current) return;
     destroyInstance();
-    if (wanted == Variant::sa11x0) current = new (std::nothrow) Sa11x0HardwareConsole(memoryManager);
-    if (wanted == Variant::pxa2x0) current = new (std::nothrow) Pxa2x0HardwareConsole(memoryManager);
-    currentVariant = wanted;
-    return current;
+    current = console;
 }
 
 void HardwareConsole::destroyInstance() {
@@ -43,7 +20,6 @@ void HardwareConsole::destroyInstance() {
     if (current != nullptr && Console::instance() == current) Console::setInstance(Console::window());
     delete current;
     current = nullptr;
-    currentVariant = Variant::none;
 }
 
 HardwareConsole::~HardwareConsole() { releaseRegisters(); }
@@ -68,8 +44,7 @@ void HardwareConsole::emit() {
 
 bool HardwareConsole::mapRegisters() {
     releaseRegisters();
-    if (*memoryManager == nullptr) return false;
-    registers = (*memoryManager)->mapPhysical(registerBase, registerLength, platform::pageReadWrite);
+    registers = mapper.mapPhysical(registerBase, registerLength, platform::pageReadWrite);
     return registers != nullptr;
 }
 
@@ -88,15 +63,14 @@ bool HardwareConsole::waitFor(std::uint32_t offset, std::uint8_t mask, std::uint
 
 void HardwareConsole::releaseRegisters() {
     sending = false;
-    if (registers != nullptr && *memoryManager != nullptr) (*memoryManager)->unmap(registers);
+    if (registers != nullptr) mapper.unmap(registers);
     registers = nullptr;
 }
 
 void HardwareConsole::sayNotReady(bool fallingBack) const {
-    char16_t line[48];
-    console::format(line, std::size(line), u"UART 0x%08x not ready.\n", registerBase);
-    BootMenu::instance()->print(line);
-    if (fallingBack) BootMenu::instance()->print(u"use LCD console instead.\n");
+    Console* window = Console::window();
+    window->print(u"UART 0x%08x not ready.\n", registerBase);
+    if (fallingBack) window->print(u"use LCD console instead.\n");
 }
 
 std::uint8_t HardwareConsole::readRegister(std::uint32_t offset) const {

@@ -4,24 +4,27 @@
 
 #include <cstdint>
 
+#include "console/PhysicalMapper.h"
 #include "console/SerialConsole.h"
-
-class MemoryManager;
 
 class HardwareConsole : public SerialConsole {
 public:
-    /// The process's hardware console for the processor family `cpuCode`: the one made
-    /// earlier when it serves that family, else a new one (none for a family without
-    /// one), which replaces it. `memoryManager` is the address of the boot
-    /// controller's member, so the console follows each attempt's manager.
-    static HardwareConsole* instance(MemoryManager** memoryManager, std::uint32_t cpuCode);
+    /// The process's hardware console; null when none was installed.
+    static HardwareConsole* instance();
+    /// Makes `console` (which may be null) the process's hardware console and takes
+    /// ownership; the earlier one is destroyed.
+    static void install(HardwareConsole* console);
     static void destroyInstance();
 
     ~HardwareConsole() override;
 
+    /// The physical address of the UART's registers.
+    std::uint32_t uartAddress() const { return registerBase; }
+
 protected:
-    HardwareConsole(MemoryManager** memoryManager, std::uint32_t physical, std::uint32_t length)
-        : memoryManager(memoryManager), registerBase(physical), registerLength(length) {}
+    /// `mapper` outlives the console.
+    HardwareConsole(PhysicalMapper& mapper, std::uint32_t speed, std::uint32_t physical, std::uint32_t length)
+        : SerialConsole(speed), mapper(mapper), registerBase(physical), registerLength(length) {}
 
     /// Status reads a wait on the UART makes before it gives up. A character takes
     /// about 1 ms at 9600 bits per second, and the driver's banner may still be in the
@@ -36,8 +39,8 @@ protected:
     [[nodiscard]] virtual bool putChar(char c) = 0;
 
     /// Maps the UART registers anew, releasing an earlier mapping first, and stops
-    /// sending until startSending(). False, with the memory manager's message, when
-    /// they cannot be mapped.
+    /// sending until startSending(). False, with the mapper's message, when they
+    /// cannot be mapped.
     [[nodiscard]] bool mapRegisters();
     /// The last step of open(): waits until the status register at `offset` shows
     /// `wanted` under `mask`. Then the console sends; otherwise it says so on the window
@@ -50,14 +53,14 @@ protected:
     std::uint8_t readRegister(std::uint32_t offset) const;
     void writeRegister(std::uint32_t offset, std::uint8_t value);
 
-    MemoryManager** memoryManager;
+    PhysicalMapper& mapper;
     void* registers = nullptr;
 
 private:
-    /// Releases the register mapping when a memory manager is there to do it; at exit
-    /// the manager is gone first and the mapping ends with the process.
+    /// Releases the register mapping.
     void releaseRegisters();
-    /// Tells the window that the UART is not ready, without touching `buffer`.
+    /// Tells the window that the UART is not ready, through the window console, so
+    /// that `buffer` keeps the message.
     void sayNotReady(bool fallingBack) const;
 
     std::uint32_t registerBase;

@@ -1,7 +1,5 @@
 #include "console/Pxa2x0HardwareConsole.h"
 
-#include "boot/BootMenu.h"
-#include "memory/MemoryManager.h"
 #include "platform/devices.h"
 #include "platform/memory.h"
 
@@ -27,8 +25,7 @@ std::uint8_t Pxa2x0HardwareConsole::divisorFor(std::uint32_t speed) {
 }
 
 bool Pxa2x0HardwareConsole::routePins() {
-    if (*memoryManager == nullptr) return false;
-    PhysicalWindow gpio = (*memoryManager)->mapWindow(gpioBase, 4096, platform::pageReadWrite);
+    PhysicalWindow gpio = mapper.mapWindow(gpioBase, 4096, platform::pageReadWrite);
     if (!gpio) return false;
     void* gafr = gpio.at(gafr3Low);
     platform::writeRegister32(gafr, platform::readRegister32(gafr) | 0xF0);
@@ -38,7 +35,7 @@ bool Pxa2x0HardwareConsole::routePins() {
 bool Pxa2x0HardwareConsole::open() {
     if (!routePins() || !mapRegisters()) return false;
     writeRegister(lcr, 0x80);
-    writeRegister(dll, divisorFor(BootMenu::instance()->preferences.serialSpeed));
+    writeRegister(dll, divisorFor(lineSpeed));
     writeRegister(dlh, 0);
     writeRegister(lcr, 0x03);
     writeRegister(mcr, 0x03);

@@ -5,10 +5,11 @@
 
 class Pxa2x0HardwareConsole : public HardwareConsole {
 public:
-    explicit Pxa2x0HardwareConsole(MemoryManager** memoryManager)
-        : HardwareConsole(memoryManager, 0x40100000, 256) {}
+    static constexpr std::uint32_t uart = 0x40100000;
 
-    /// Routes the FFUART's pins, maps the UART and programs it for the Preferences'
+    Pxa2x0HardwareConsole(PhysicalMapper& mapper, std::uint32_t speed) : HardwareConsole(mapper, speed, uart, 256) {}
+
+    /// Routes the FFUART's pins, maps the UART and programs it for the console's
     /// speed, 8 data bits, no parity, 1 stop bit; then waits until it is ready to send.
     [[nodiscard]] bool open() override;
 

@@ -5,8 +5,9 @@
 
 class Sa11x0HardwareConsole : public HardwareConsole {
 public:
-    explicit Sa11x0HardwareConsole(MemoryManager** memoryManager)
-        : HardwareConsole(memoryManager, 0x80050000, 256) {}
+    static constexpr std::uint32_t uart = 0x80050000;
+
+    Sa11x0HardwareConsole(PhysicalMapper& mapper, std::uint32_t speed) : HardwareConsole(mapper, speed, uart, 256) {}
 
     /// Opens COM1 through the driver (speed, banner, settings line), then maps the UART
     /// and waits until it is ready to send.

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "boot/BootMenu.h"
 #include "platform/devices.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -17,9 +16,8 @@ static_assert(sizeof banner == 28);
 
 }  // namespace
 
-platform::Handle SerialConsole::openPort() {
+platform::Handle SerialConsole::openPort(std::uint32_t speed) {
     if (processPort != platform::invalidHandle) return processPort;
-    std::uint32_t speed = BootMenu::instance()->preferences.serialSpeed;
     platform::Handle port = platform::createFile(u"COM1:", platform::genericRead | platform::genericWrite, 0,
                                                  platform::openExisting, 0);
     if (port == platform::invalidHandle) return platform::invalidHandle;
@@ -42,7 +40,7 @@ platform::Handle SerialConsole::openPort() {
 void SerialConsole::forgetPort() { processPort = platform::invalidHandle; }
 
 bool SerialConsole::open() {
-    if (port == platform::invalidHandle) port = openPort();
+    if (port == platform::invalidHandle) port = openPort(lineSpeed);
     if (port == platform::invalidHandle) {
         printToWindow(u"couldn't open COM1\n");
         return false;

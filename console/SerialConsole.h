@@ -12,11 +12,16 @@ class SerialConsole : public Console {
 public:
     static constexpr std::uint32_t narrowUnits = 256;
 
-    SerialConsole() { type = serialConsole; }
+    /// `speed` in bits per second, for the port and the UART.
+    explicit SerialConsole(std::uint32_t speed) : lineSpeed(speed) { type = serialConsole; }
 
-    /// Opens "COM1:" at the Preferences' speed and writes the banner, once per process.
-    /// Returns the port, or platform::invalidHandle when it cannot be opened.
-    [[nodiscard]] static platform::Handle openPort();
+    /// The speed from the next open() on: a console kept from an earlier attempt
+    /// follows the settings of this one.
+    void setSpeed(std::uint32_t speed) { lineSpeed = speed; }
+
+    /// Opens "COM1:" at `speed` and writes the banner, once per process. Returns the
+    /// port, or platform::invalidHandle when it cannot be opened.
+    [[nodiscard]] static platform::Handle openPort(std::uint32_t speed);
     /// Forgets the process-wide port without closing it: the process is ending, or a
     /// new machine takes the old one's place.
     static void forgetPort();
@@ -31,6 +36,7 @@ protected:
     /// needs 256 bytes or more, or cannot be converted.
     [[nodiscard]] bool toNarrow();
 
+    std::uint32_t lineSpeed;
     platform::Handle port = platform::invalidHandle;
     char narrowBuffer[narrowUnits] = {};
 

@@ -2,17 +2,16 @@
 
 #include <new>
 
-#include "boot/BootController.h"
 #include "console/Console.h"
 #include "file/FatFileManager.h"
 #include "file/HttpFileManager.h"
 #include "file/UfsFileManager.h"
 
 std::unique_ptr<FileManager> createFileSource(Console** console, std::uint32_t kind) {
-    if (kind == BootController::localFiles) {
+    if (kind == fileSource::local) {
         return std::unique_ptr<FileManager>(new (std::nothrow) FatFileManager(console));
     }
-    if (kind == BootController::httpFiles) {
+    if (kind == fileSource::http) {
         return std::unique_ptr<FileManager>(new (std::nothrow) HttpFileManager(console));
     }
     return std::unique_ptr<FileManager>(new (std::nothrow) UfsFileManager(console));

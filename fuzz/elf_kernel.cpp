@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "boot/BootMenu.h"
 #include "console/Console.h"
 #include "load/ElfLoader.h"
 #include "memory/LockPagesMemoryManager.h"
@@ -57,7 +58,7 @@ sandbox::Machine& preparedMachine() {
 }
 
 void stage(Console** console, FileManager*& file, MemoryManager*& pages, sandbox::Machine& machine) {
-    ElfLoader loader(console, &pages);
+    ElfLoader loader(console, &pages, *BootMenu::instance());
     if (!loader.setFile(file)) return;
     std::uint32_t bytes = std::min(loader.memorySize(), poolLimit);
     if (!pages->allocatePages(pages->roundUpToGranule(pages->taggedSize(bytes) + 4 * pages->pageSize()))) return;

@@ -12,7 +12,8 @@ std::uint32_t saturatingAdd(std::uint32_t a, std::uint32_t b) { return a > 0xFFF
 
 }  // namespace
 
-ElfLoader::ElfLoader(Console** console, MemoryManager** memoryManager) : Loader(console, memoryManager) {
+ElfLoader::ElfLoader(Console** console, MemoryManager** memoryManager, UserNotice& notices)
+    : Loader(console, memoryManager), notices(notices) {
     (*console)->print(u"Loader: ELF\n");
 }
 

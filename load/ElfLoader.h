@@ -7,9 +7,13 @@
 #include "load/Loader.h"
 #include "memory/HeapRecord.h"
 
+struct SymbolBlockLayout;
+class UserNotice;
+
 class ElfLoader : public Loader {
 public:
-    ElfLoader(Console** console, MemoryManager** memoryManager);
+    /// `notices` comes from the boot core and outlives the loader.
+    ElfLoader(Console** console, MemoryManager** memoryManager, UserNotice& notices);
 
     /// Reads and checks the file header and reads both header tables; false, with
     /// the reason printed, when the file is not a kernel this loader can stage.
@@ -46,6 +50,24 @@ private:
 
     /// Prepares the block; its size in bytes, or 0 when the kernel gets none.
     [[nodiscard]] std::uint32_t prepareSymbolBlock();
+    /// Allocates the block's header part, cleared; false, after a warning box, when
+    /// there is no memory for it.
+    [[nodiscard]] bool allocateSymbolBlockHeader(const SymbolBlockLayout& layout);
+    /// Writes the file header, without program headers or entry, and the section
+    /// table into the header part.
+    void copyHeadersIntoSymbolBlock(const SymbolBlockLayout& layout);
+    /// Reads the section-name table into the header part; false when the file has
+    /// less of it than its size says.
+    [[nodiscard]] bool readSectionNames(const SymbolBlockLayout& layout);
+    /// Finds .symtab and .strtab by name and points every other section but the name
+    /// table at nothing.
+    void findSymbolTables(const SymbolBlockLayout& layout);
+    /// Places .symtab and .strtab behind the header part; the block's size, or 0 when
+    /// it does not fit in 32 bits.
+    [[nodiscard]] std::uint32_t placeSymbolTables(SymbolBlockLayout& layout);
+    /// Gives up the block for a file whose symbol tables cannot be staged: load fails
+    /// with `fault`. Returns 0, the size of no block.
+    [[nodiscard]] std::uint32_t refuseSymbolBlock(const char16_t* fault);
     /// Stages the prepared block at `address`.
     void stageSymbolBlock(std::uint64_t address);
     /// Forgets the prepared block and frees its header part.
@@ -53,6 +75,7 @@ private:
     /// No block: tells the user when the Safety Message setting asks for it.
     [[nodiscard]] std::uint32_t withoutSymbols();
 
+    UserNotice& notices;
     elf::FileHeader header{};
     HeapBytes programHeaders;
     HeapBytes sectionHeaders;

@@ -2,11 +2,10 @@
 // describe them, staged right behind the kernel's last loadable segment.
 #include <cstring>
 
-#include "boot/BootMenu.h"
 #include "console/Console.h"
+#include "console/UserNotice.h"
 #include "load/ElfLoader.h"
 #include "load/SymbolBlockLayout.h"
-#include "platform/ui.h"
 
 namespace {
 
@@ -32,19 +31,29 @@ std::uint32_t ElfLoader::prepareSymbolBlock() {
     symbolBlockFault = nullptr;
     if (header.shnum == 0 || sectionHeaders == nullptr || !sectionNamesUsable) return withoutSymbols();
     SymbolBlockLayout layout{std::uint32_t{header.shnum} * header.shentsize, sectionHeader(header.shstrndx).size, 0, 0};
+    if (!allocateSymbolBlockHeader(layout)) return 0;
+    copyHeadersIntoSymbolBlock(layout);
+    if (!readSectionNames(layout)) return refuseSymbolBlock(u"can't read the section name table.\n");
+    findSymbolTables(layout);
+    if (stringTableEntry == nullptr || symbolTableEntry == nullptr) return withoutSymbols();
+    return placeSymbolTables(layout);
+}
+
+bool ElfLoader::allocateSymbolBlockHeader(const SymbolBlockLayout& layout) {
     // setFile found the names unusable when the header part does not fit in 32 bits.
     auto headerBytes = static_cast<std::uint32_t>(layout.headerBytes());
     symbolBlockHeader = makeHeapArray<std::uint8_t>(headerBytes);
     if (symbolBlockHeader == nullptr) {
-        BootMenu* menu = BootMenu::instance();
-        menu->messageBox(u"Can't determine symbol block size.", u"WARNING", platform::boxOk | platform::boxIconExclamation);
-        menu->redraw();
-        return 0;
+        notices.warning(u"Can't determine symbol block size.");
+        return false;
     }
-    std::uint8_t* block = symbolBlockHeader.get();
     symbolBlockHeaderSize = headerBytes;
-    std::memset(block, 0, headerBytes);
+    std::memset(symbolBlockHeader.get(), 0, headerBytes);
+    return true;
+}
 
+void ElfLoader::copyHeadersIntoSymbolBlock(const SymbolBlockLayout& layout) {
+    std::uint8_t* block = symbolBlockHeader.get();
     elf::FileHeader copy = header;
     copy.phoff = 0;
     copy.phnum = 0;
@@ -52,18 +61,22 @@ std::uint32_t ElfLoader::prepareSymbolBlock() {
     copy.shoff = static_cast<std::uint32_t>(layout.sectionTableOffset());
     elf::storeRecord(block, copy);
     std::memcpy(block + layout.sectionTableOffset(), sectionHeaders.get(), layout.sectionTableBytes);
+}
 
-    std::uint8_t* names = block + layout.nameTableOffset();
+bool ElfLoader::readSectionNames(const SymbolBlockLayout& layout) {
     auto namesBytes = static_cast<std::uint32_t>(layout.nameTableBytes());
+    if (namesBytes == 0) return true;
+    std::uint8_t* names = symbolBlockHeader.get() + layout.nameTableOffset();
     // The rounding to a word may reach past the end of the file; only those bytes may
     // be missing.
-    std::int32_t got = namesBytes == 0 ? 0 : readAt(names, namesBytes, sectionHeader(header.shstrndx).offset);
-    if (got < static_cast<std::int32_t>(layout.nameTableSize)) {
-        symbolBlockFault = u"can't read the section name table.\n";
-        discardSymbolBlock();
-        return 0;
-    }
+    std::int32_t got = readAt(names, namesBytes, sectionHeader(header.shstrndx).offset);
+    return got >= static_cast<std::int32_t>(layout.nameTableSize);
+}
 
+void ElfLoader::findSymbolTables(const SymbolBlockLayout& layout) {
+    std::uint8_t* block = symbolBlockHeader.get();
+    const std::uint8_t* names = block + layout.nameTableOffset();
+    std::uint64_t namesBytes = layout.nameTableBytes();
     for (std::uint32_t i = 0; i < header.shnum; ++i) {
         std::uint8_t* entry = block + layout.sectionTableOffset() + i * header.shentsize;
         elf::SectionHeader section = elf::recordAt<elf::SectionHeader>(entry);
@@ -76,30 +89,28 @@ std::uint32_t ElfLoader::prepareSymbolBlock() {
         }
         setOffset(entry, i == header.shstrndx ? layout.nameTableOffset() : 0);
     }
-    if (stringTableEntry == nullptr || symbolTableEntry == nullptr) return withoutSymbols();
+}
 
+std::uint32_t ElfLoader::placeSymbolTables(SymbolBlockLayout& layout) {
     layout.symbolTableBytes = sizeOf(symbolTableEntry);
     layout.stringTableBytes = sizeOf(stringTableEntry);
-    if (layout.size() > 0xFFFFFFFFu) {
-        symbolBlockFault = u"symbol and string tables too large.\n";
-        discardSymbolBlock();
-        return 0;
-    }
+    if (layout.size() > 0xFFFFFFFFu) return refuseSymbolBlock(u"symbol and string tables too large.\n");
     setOffset(symbolTableEntry, layout.symbolTableOffset());
     setOffset(stringTableEntry, layout.stringTableOffset());
     hasSymbolBlock = true;
-    (*console)->print(u"+[ksyms: header 0x%x, symtab 0x%x, strtab 0x%x", headerBytes, layout.symbolTableBytes,
+    (*console)->print(u"+[ksyms: header 0x%x, symtab 0x%x, strtab 0x%x", symbolBlockHeaderSize, layout.symbolTableBytes,
                       layout.stringTableBytes);
     return static_cast<std::uint32_t>(layout.size());
 }
 
+std::uint32_t ElfLoader::refuseSymbolBlock(const char16_t* fault) {
+    symbolBlockFault = fault;
+    discardSymbolBlock();
+    return 0;
+}
+
 std::uint32_t ElfLoader::withoutSymbols() {
-    BootMenu* menu = BootMenu::instance();
-    if (menu->preferences.safetyMessage != 0) {
-        menu->messageBox(u"No symbol and/or string table in binary.\n(not fatal)", u"Information",
-                         platform::boxOk | platform::boxIconInformation);
-        menu->redraw();
-    }
+    notices.information(u"No symbol and/or string table in binary.\n(not fatal)");
     discardSymbolBlock();
     return 0;
 }

@@ -136,10 +136,7 @@ std::uint32_t MemoryManager::readPhysicalWord(std::uint32_t physical) {
     return word ? platform::readRegister32(word.at()) : 0xFFFFFFFF;
 }
 
-void PhysicalWindow::release() {
-    if (pointer != nullptr) memory->unmap(pointer);
-    pointer = nullptr;
-}
+
 
 void MemoryManager::addBank(std::uint32_t start, std::uint32_t size) {
     if (bankCount_ >= maxBanks) {

@@ -11,12 +11,12 @@
 #include <span>
 
 #include "memory/HeapRecord.h"
-#include "memory/PhysicalWindow.h"
+#include "console/PhysicalMapper.h"
 
 struct PageTag;
 class Console;
 
-class MemoryManager {
+class MemoryManager : public PhysicalMapper {
 public:
     /// The failure value of physicalAddress.
     static constexpr std::uint32_t noAddress = 0xFFFFFFFF;
@@ -89,13 +89,9 @@ public:
     /// Maps the pages that cover [physical, physical + length) uncached, with
     /// `protect`; the pointer that corresponds to `physical`, or null when the range
     /// cannot be mapped. Read and write it only with the platform's register accessors.
-    [[nodiscard]] void* mapPhysical(std::uint32_t physical, std::uint32_t length, std::uint32_t protect);
-    /// mapPhysical as a window that unmaps itself when it goes.
-    [[nodiscard]] PhysicalWindow mapWindow(std::uint32_t physical, std::uint32_t length, std::uint32_t protect) {
-        return {*this, mapPhysical(physical, length, protect)};
-    }
+    [[nodiscard]] void* mapPhysical(std::uint32_t physical, std::uint32_t length, std::uint32_t protect) override;
     /// Releases the mapping that `pointer` lies in.
-    void unmap(void* pointer);
+    void unmap(void* pointer) override;
     /// The word at `physical`, or 0xFFFFFFFF when it cannot be mapped.
     [[nodiscard]] std::uint32_t readPhysicalWord(std::uint32_t physical);
 

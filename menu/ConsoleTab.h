@@ -3,7 +3,7 @@
 #pragma once
 
 #include "boot/WindowLinks.h"
-#include "console/LogFile.h"
+#include "boot/LogFile.h"
 #include "menu/TabPage.h"
 
 class ConsoleTab : public TabPage, public ConsolePageLink {

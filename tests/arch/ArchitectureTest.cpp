@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "arch/Architecture.h"
+#include "boot/BootMenu.h"
 #include "platform/ui.h"
 #include "tests/arch/BackEndTest.h"
 
@@ -11,7 +12,8 @@ namespace {
 /// The base alone, for what it does by itself.
 class BaseOnly : public Architecture {
 public:
-    using Architecture::Architecture;
+    BaseOnly(Console** console, MemoryManager** memoryManager)
+        : Architecture(console, memoryManager, *BootMenu::instance(), *BootMenu::instance()) {}
     [[nodiscard]] bool init() override { return true; }
     [[nodiscard]] bool setupLoader() override { return true; }
     void jump(std::uint32_t, std::uint32_t) override {}

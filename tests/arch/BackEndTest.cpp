@@ -2,16 +2,18 @@
 
 #include "arch/Pxa2x0Architecture.h"
 #include "arch/Sa11x0Architecture.h"
+#include "boot/BootMenu.h"
 #include "sandbox/machine/MachineProfile.h"
 
 BackEndTest::BackEndTest(std::string_view profileKey) : PagePoolTest(profileKey) {}
 
 std::unique_ptr<ArmArchitecture> BackEndTest::makeBackEnd() {
     std::unique_ptr<ArmArchitecture> backEnd;
+    BootMenu& menu = *BootMenu::instance();
     if (sandbox::isStrongArm(machine.profile)) {
-        backEnd = std::make_unique<Sa11x0Architecture>(&console, &memoryManager);
+        backEnd = std::make_unique<Sa11x0Architecture>(&console, &memoryManager, menu, menu);
     } else {
-        backEnd = std::make_unique<Pxa2x0Architecture>(&console, &memoryManager);
+        backEnd = std::make_unique<Pxa2x0Architecture>(&console, &memoryManager, menu, menu);
     }
     constructionText = takeText();
     return backEnd;

@@ -46,9 +46,9 @@ public:
     [[nodiscard]] bool create() override {
         release();
         if (architectureCode == sa11x0) {
-            architecture = new Sa11x0Architecture(&console, &memoryManager);
+            architecture = new Sa11x0Architecture(&console, &memoryManager, *BootMenu::instance(), *BootMenu::instance());
         } else {
-            architecture = new Pxa2x0Architecture(&console, &memoryManager);
+            architecture = new Pxa2x0Architecture(&console, &memoryManager, *BootMenu::instance(), *BootMenu::instance());
         }
         memoryManager = new LockPagesMemoryManager(architecture->lockPagesProcedure(), architecture->unlockPagesProcedure(),
                                                    &console, 4096, 0);
@@ -58,7 +58,7 @@ public:
     }
     [[nodiscard]] bool attachLoader() override {
         delete loader;
-        loader = new ElfLoader(&console, &memoryManager);
+        loader = new ElfLoader(&console, &memoryManager, *BootMenu::instance());
         return true;
     }
 

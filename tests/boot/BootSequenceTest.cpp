@@ -108,7 +108,7 @@ public:
     }
     [[nodiscard]] bool create() override {
         release();
-        architecture = new FakeArchitecture(&console, &memoryManager);
+        architecture = new FakeArchitecture(&console, &memoryManager, *BootMenu::instance(), *BootMenu::instance());
         memoryManager = new FakeMemoryManager(&console);
         Console::setInstance(console);
         fileManager = new FakeFileManager(&console);

@@ -1,11 +1,12 @@
 // Serial-console attempts that follow one another in one run, with the real controller
 // and consoles on a sandbox HP Jornada 720: what a failed second attempt says, and a
-// platform corrected between two attempts.
+// platform corrected between two attempts; on a W-ZERO3, the speed each attempt sets.
 #include <gtest/gtest.h>
 
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
 #include "console/Console.h"
+#include "sandbox/devices/Pxa2x0UartModel.h"
 #include "tests/support/SandboxTest.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr std::uint32_t pxa270 = 0x0C208000, ws003sh = 0x01040100;
 
 class SerialConsoleAttempts : public SandboxTest {
 protected:
-    SerialConsoleAttempts() : SandboxTest("jornada720") {
+    explicit SerialConsoleAttempts(std::string_view machineKey = "jornada720") : SandboxTest(machineKey) {
         attachWindow();
         addStorageCard("Storage Card");
         controller = BootController::instance();
@@ -56,6 +57,23 @@ TEST_F(SerialConsoleAttempts, APlatformCorrectedBetweenAttemptsGetsItsSerialCons
     EXPECT_EQ(Console::instance()->consoleType(), Console::serialConsole);
     Console::instance()->print(u"on the line\n");
     EXPECT_NE(machine.serialLine.transcript().find("on the line\r\n"), std::string::npos);
+}
+
+class PxaSerialConsoleAttempts : public SerialConsoleAttempts {
+protected:
+    PxaSerialConsoleAttempts() : SerialConsoleAttempts("ws003sh") {}
+    std::uint32_t divisor() { return static_cast<sandbox::Pxa2x0UartModel&>(*machine.peripherals.uart).divisorValue(); }
+};
+
+TEST_F(PxaSerialConsoleAttempts, EachAttemptProgramsTheUartForItsPreferencesSpeed) {
+    BootMenu::instance()->preferences.serialSpeed = 115200;
+    attempt(pxa270, ws003sh);
+    ASSERT_EQ(Console::instance()->consoleType(), Console::serialConsole);
+    EXPECT_EQ(divisor(), 8u);
+    // The next attempt keeps the console and takes the speed chosen since.
+    BootMenu::instance()->preferences.serialSpeed = 38400;
+    attempt(pxa270, ws003sh);
+    EXPECT_EQ(divisor(), 24u);
 }
 
 }  // namespace

@@ -25,6 +25,15 @@ TEST_F(ConsoleTest, MessagesBeforeTheWindowExistAreDropped) {
     EXPECT_EQ(utf8(consolePage.text), "late 2\n");
 }
 
+TEST_F(ConsoleTest, WithTheBootMenuGoneTheWindowConsoleDropsItsMessages) {
+    attachWindow();
+    BootMenu::destroyInstance();
+    Console::instance()->print(u"after\n");  // must not reach the destroyed menu (ASan)
+    attachWindow();
+    Console::instance()->print(u"again\n");
+    EXPECT_EQ(utf8(consolePage.text), "again\n");
+}
+
 TEST_F(ConsoleTest, OnePrintWithTwoLinesIsOneMessage) {
     attachWindow();
     Console::instance()->print(u"one\ntwo\n");

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console/LogFile.h"
+#include "boot/LogFile.h"
 #include "tests/support/SandboxTest.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "boot/BootMenu.h"
 #include "console/SerialConsole.h"
 #include "tests/support/SandboxTest.h"
 
@@ -12,6 +11,7 @@ const std::string banner("\r\n--------TEMBREL--------\r\n\0", 28);
 /// console's would be.
 class LineConsole : public SerialConsole {
 public:
+    LineConsole() : SerialConsole(19200) {}
     using SerialConsole::toNarrow;
     const char* narrow() const { return narrowBuffer; }
 
@@ -24,10 +24,9 @@ protected:
 class SerialConsoleTest : public SandboxTest {};
 
 TEST_F(SerialConsoleTest, PortOpensAtTheChosenSpeedWithOneBanner) {
-    BootMenu::instance()->preferences.serialSpeed = 57600;
-    platform::Handle first = SerialConsole::openPort();
+    platform::Handle first = SerialConsole::openPort(57600);
     ASSERT_NE(first, platform::invalidHandle);
-    EXPECT_EQ(SerialConsole::openPort(), first);
+    EXPECT_EQ(SerialConsole::openPort(9600), first);
     EXPECT_EQ(machine.serialLine.transcript(), banner);
     EXPECT_EQ(machine.serialPort.settings.baudRate, 57600u);
     EXPECT_EQ(machine.serialPort.settings.byteSize, 8);  // left as the driver had it
@@ -43,12 +42,12 @@ TEST_F(SerialConsoleTest, FailedOpenLeavesNoHandleAndTriesAgainLater) {
                             {"settings refused", &sandbox::SerialPortFaults::settingsRefused}};
     for (const Fault& fault : faults) {
         machine.faults.serialPort.*fault.flag = true;
-        EXPECT_EQ(SerialConsole::openPort(), platform::invalidHandle) << fault.what;
+        EXPECT_EQ(SerialConsole::openPort(19200), platform::invalidHandle) << fault.what;
         EXPECT_TRUE(machine.handles.empty()) << fault.what << ": a half-opened handle stayed open";
         EXPECT_TRUE(machine.serialLine.transcript().empty()) << fault.what;
         machine.faults.serialPort.*fault.flag = false;
     }
-    EXPECT_NE(SerialConsole::openPort(), platform::invalidHandle);
+    EXPECT_NE(SerialConsole::openPort(19200), platform::invalidHandle);
     EXPECT_EQ(machine.serialLine.transcript(), banner);
 }
 

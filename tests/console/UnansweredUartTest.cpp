@@ -6,13 +6,22 @@
 #include <memory>
 #include <string>
 
+#include "boot/ArmBootController.h"
 #include "boot/BootController.h"
+#include "boot/BootMenu.h"
+#include "boot/MemorySlotMapper.h"
 #include "console/HardwareConsole.h"
 #include "sandbox/devices/DeviceModel.h"
 #include "sandbox/devices/Sa11x0UartModel.h"
 #include "tests/support/PagePoolTest.h"
 
 namespace {
+
+/// The hardware console a boot for the back end `code` gets, at the Preferences'
+/// serial speed.
+HardwareConsole* consoleFor(PhysicalMapper& mapper, std::uint32_t code) {
+    return ArmBootController::hardwareConsoleFor(code, mapper, BootMenu::instance()->preferences.serialSpeed);
+}
 
 struct OtherFamily {
     const char* machine;
@@ -24,10 +33,11 @@ class TheOtherFamily : public PagePoolTest, public ::testing::WithParamInterface
 protected:
     TheOtherFamily() : PagePoolTest(GetParam().machine) {}
     ~TheOtherFamily() override { HardwareConsole::destroyInstance(); }
+    MemorySlotMapper mapper{&memoryManager};
 };
 
 TEST_P(TheOtherFamily, ConsoleDoesNotOpenAndItsTextGoesToTheWindow) {
-    HardwareConsole* console = HardwareConsole::instance(&memoryManager, GetParam().cpuCode);
+    HardwareConsole* console = consoleFor(mapper, GetParam().cpuCode);
     ASSERT_NE(console, nullptr);
     EXPECT_FALSE(console->open());
     EXPECT_NE(takeText().find(GetParam().notReady), std::string::npos);
@@ -67,6 +77,7 @@ class StoppingUart : public PagePoolTest {
 protected:
     StoppingUart() : PagePoolTest("jornada720") {}
     ~StoppingUart() override { HardwareConsole::destroyInstance(); }
+    MemorySlotMapper mapper{&memoryManager};
 
     std::shared_ptr<SlowUart> place(std::uint32_t busyReads, std::uint32_t room) {
         auto uart = std::make_shared<SlowUart>(busyReads, room);
@@ -77,7 +88,7 @@ protected:
 
 TEST_F(StoppingUart, ASlowButSteadyUartGetsEveryCharacter) {
     std::shared_ptr<SlowUart> uart = place(10'000, 100);
-    HardwareConsole* console = HardwareConsole::instance(&memoryManager, BootController::sa11x0);
+    HardwareConsole* console = consoleFor(mapper, BootController::sa11x0);
     ASSERT_TRUE(console->open());
     takeText();
     console->print(u"ok\n");
@@ -87,7 +98,7 @@ TEST_F(StoppingUart, ASlowButSteadyUartGetsEveryCharacter) {
 
 TEST_F(StoppingUart, AUartThatStopsHandsTheAttemptToTheWindowOnce) {
     std::shared_ptr<SlowUart> uart = place(0, 3);
-    HardwareConsole* console = HardwareConsole::instance(&memoryManager, BootController::sa11x0);
+    HardwareConsole* console = consoleFor(mapper, BootController::sa11x0);
     ASSERT_TRUE(console->open());
     takeText();
     console->print(u"first line\n");

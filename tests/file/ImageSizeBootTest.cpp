@@ -6,6 +6,7 @@
 
 #include "arch/Architecture.h"
 #include "boot/BootController.h"
+#include "boot/BootMenu.h"
 #include "boot/BootSequence.h"
 #include "load/Loader.h"
 #include "memory/MemoryManager.h"
@@ -61,7 +62,7 @@ public:
     }
     [[nodiscard]] bool create() override {
         memoryManager = new StandInMemory(&console);
-        architecture = new StandInArchitecture(&console, &memoryManager);
+        architecture = new StandInArchitecture(&console, &memoryManager, *BootMenu::instance(), *BootMenu::instance());
         fileManager = new GzipFileManager(&console, fileSourceKind);
         return true;
     }

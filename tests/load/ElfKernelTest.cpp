@@ -59,7 +59,7 @@ protected:
     }
 
     ReadElfListing listing;
-    ElfLoader loader{&console, &memoryManager};
+    ElfLoader loader{&console, &memoryManager, *BootMenu::instance()};
 };
 
 TEST_F(ElfKernelTest, HeaderVariantsThatAreWrongInOneWay) {

@@ -59,7 +59,7 @@ protected:
         return allocated;
     }
 
-    ElfLoader loader{&console, &memoryManager};
+    ElfLoader loader{&console, &memoryManager, *BootMenu::instance()};
     std::uint32_t size = 0;
 };
 

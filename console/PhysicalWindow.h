@@ -4,22 +4,22 @@
 #include <cstdint>
 #include <utility>
 
-class MemoryManager;
+class PhysicalMapper;
 
-/// What MemoryManager::mapWindow hands out: the pointer that corresponds to the
-/// physical address asked for, or none when the range could not be mapped (the memory
-/// manager said why). However a function leaves, the mapping goes with the window.
+/// What PhysicalMapper::mapWindow hands out: the pointer that corresponds to the
+/// physical address asked for, or none when the range could not be mapped (the mapper
+/// said why). However a function leaves, the mapping goes with the window.
 /// Read and write through it only with the platform's register accessors.
 class PhysicalWindow {
 public:
     PhysicalWindow() = default;
-    PhysicalWindow(MemoryManager& memory, void* pointer) : memory(&memory), pointer(pointer) {}
+    PhysicalWindow(PhysicalMapper& mapper, void* pointer) : mapper(&mapper), pointer(pointer) {}
     PhysicalWindow(PhysicalWindow&& other) noexcept
-        : memory(other.memory), pointer(std::exchange(other.pointer, nullptr)) {}
+        : mapper(other.mapper), pointer(std::exchange(other.pointer, nullptr)) {}
     PhysicalWindow& operator=(PhysicalWindow&& other) noexcept {
         if (this != &other) {
             release();
-            memory = other.memory;
+            mapper = other.mapper;
             pointer = std::exchange(other.pointer, nullptr);
         }
         return *this;
@@ -36,6 +36,6 @@ private:
     /// Unmaps now; the window is then empty.
     void release();
 
-    MemoryManager* memory = nullptr;
+    PhysicalMapper* mapper = nullptr;
     void* pointer = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "console/LogFile.h"
+#include "boot/LogFile.h"
 
 #include "console/format.h"
 #include "platform/files.h"
