@@ -11,6 +11,7 @@
 #include <span>
 
 #include "memory/HeapRecord.h"
+#include "memory/NoAddress.h"
 
 struct PageTag;
 class Console;
@@ -18,7 +19,7 @@ class Console;
 class MemoryManager {
 public:
     /// The failure value of physicalAddress.
-    static constexpr std::uint32_t noAddress = 0xFFFFFFFF;
+    static constexpr std::uint32_t noAddress = ::noAddress;
     /// The platform's allocation granularity.
     static constexpr std::uint32_t granule = 0x10000;
     /// Bytes at the start of a tagged page that hold its PageTag slot.
