@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "memory/NoAddress.h"
 #include "platform/library.h"
 
 class Console;
@@ -14,7 +15,7 @@ class UserNotice;
 class Architecture {
 public:
     /// The failure value of setupBootInfo.
-    static constexpr std::uint32_t noAddress = 0xFFFFFFFF;
+    static constexpr std::uint32_t noAddress = ::noAddress;
 
     /// `console` and `memoryManager` are the boot controller's members, so the back
     /// end follows whatever console and memory manager they hold. `notices` and

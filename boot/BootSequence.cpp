@@ -8,12 +8,13 @@
 #include "file/FileManager.h"
 #include "load/Loader.h"
 #include "memory/MemoryManager.h"
+#include "memory/NoAddress.h"
 #include "platform/ui.h"
 
 namespace {
 
 constexpr std::uint32_t openFlags = 3;
-constexpr std::uint32_t unknownSize = 0xFFFFFFFF;
+constexpr std::uint32_t unknownSize = noAddress;
 
 /// How an attempt ended: the stage's message, and whether the file manager's open
 /// file is closed before the report.

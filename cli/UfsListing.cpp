@@ -1,6 +1,5 @@
 #include "cli/UfsListing.h"
 
-#include "file/FailureNote.h"
 #include "file/IoResult.h"
 #include "file/UfsBlocks.h"
 #include "file/UfsLayout.h"
@@ -10,15 +9,14 @@ namespace {
 
 constexpr std::uint16_t typeRegular = 0x8000;
 
-/// The reader's own note for a failure, or the code's plain meaning.
-std::string reasonOf(std::int32_t result) {
-    const char16_t* note = failureNote();
-    if (note[0] != 0) {
-        std::string text = host::toUtf8(note);
+/// The reader's own reason for a failure, or the code's plain meaning.
+std::string reasonOf(const IoResult& result) {
+    if (result.reason()[0] != 0) {
+        std::string text = host::toUtf8(result.reason());
         while (!text.empty() && text.back() == '\n') text.pop_back();
         return text;
     }
-    switch (result) {
+    switch (result.code()) {
         case io::noSuchFile: return "no such file or directory";
         case io::notDirectory: return "not a directory";
         case io::ioError: return "read error";
@@ -30,9 +28,10 @@ std::string reasonOf(std::int32_t result) {
 using Names = std::vector<std::pair<std::uint32_t, std::string>>;
 
 /// The (inode, name) pairs of the current inode, a directory, without "." and "..",
-/// read by the walk that the boot loader's own lookups make.
-std::int32_t readEntries(OpenFile& file, Names& out) {
-    std::int32_t result = walkDirectory(
+/// read by the walk that the boot loader's own lookups make. The walk goes on past a
+/// damaged entry, losing the rest of its block: `damage` then says where.
+IoResult readEntries(OpenFile& file, Names& out, std::string& damage) {
+    IoResult result = walkDirectory(
         file,
         [](void* context, std::uint32_t number, const char* text, std::uint32_t length) {
             std::string name(text, length);
@@ -40,12 +39,14 @@ std::int32_t readEntries(OpenFile& file, Names& out) {
             return false;
         },
         &out);
-    return result == io::noSuchFile ? io::ok : result;
+    if (result != io::noSuchFile) return result;
+    if (result.reason()[0] != 0) damage = reasonOf(result);
+    return io::ok;
 }
 
 /// Describes inode `number`, which becomes the current one.
-std::int32_t describe(OpenFile& file, std::uint32_t number, ListedEntry& entry) {
-    std::int32_t result = readInode(file, number);
+IoResult describe(OpenFile& file, std::uint32_t number, ListedEntry& entry) {
+    IoResult result = readInode(file, number);
     if (result != io::ok) return result;
     const UfsFile& state = *file.fileSystemData;
     std::uint16_t type = ufs::inodeMode(state.inode) & ufs::typeMask;
@@ -58,17 +59,14 @@ std::int32_t describe(OpenFile& file, std::uint32_t number, ListedEntry& entry) 
     return readLinkText(file, entry.size, entry.target.data());
 }
 
-std::int32_t list(OpenFile& file, const std::string& path, std::vector<ListedEntry>& entries, std::string& damage) {
-    std::int32_t result = ufsOpen(file, path.c_str());
+IoResult list(OpenFile& file, const std::string& path, std::vector<ListedEntry>& entries, std::string& damage) {
+    IoResult result = ufsOpen(file, path.c_str());
     if (result != io::ok) return result;
     const UfsFile& state = *file.fileSystemData;
     if ((ufs::inodeMode(state.inode) & ufs::typeMask) != ufs::typeDirectory) return io::notDirectory;
     Names names;
-    clearFailureNote();
-    result = readEntries(file, names);
+    result = readEntries(file, names, damage);
     if (result != io::ok) return result;
-    // The walk notes a damaged entry and goes on: the rest of its block is lost.
-    if (failureNote()[0] != 0) damage = reasonOf(io::invalid);
     for (const auto& [number, name] : names) {
         ListedEntry entry;
         entry.name = name;
@@ -84,8 +82,7 @@ std::int32_t list(OpenFile& file, const std::string& path, std::vector<ListedEnt
 bool listUfsDirectory(std::int32_t unit, const std::string& path, std::vector<ListedEntry>& entries,
                       std::string& error) {
     OpenFile file;
-    clearFailureNote();
-    std::int32_t result = file.deviceSwitch->open(file, "DSK", unit, 0);
+    IoResult result = file.deviceSwitch->open(file, "DSK", unit, 0);
     std::string damage;
     if (result == io::ok) result = list(file, path, entries, damage);
     error = result != io::ok ? reasonOf(result) : damage;

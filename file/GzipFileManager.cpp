@@ -5,11 +5,12 @@
 
 #include "console/Console.h"
 #include "file/FileSource.h"
+#include "memory/NoAddress.h"
 
 namespace {
 
 constexpr int rawDeflateWindowBits = -15;
-constexpr std::uint32_t unknownSize = 0xFFFFFFFF;
+constexpr std::uint32_t unknownSize = noAddress;
 constexpr std::uint32_t largestRead = 0x7FFFFFFF;
 
 // The decoder's report (data_type) after a call: the bits it holds, whether it is in
@@ -28,8 +29,6 @@ GzipFileManager::GzipFileManager(Console** console, std::unique_ptr<FileManager>
     : FileManager(console), source(std::move(source)) {
     resetStream();
 }
-
-GzipFileManager::~GzipFileManager() { inflateEnd(&stream); }
 
 bool GzipFileManager::setRoot(const char16_t* root) {
     if (source == nullptr) {
@@ -111,8 +110,7 @@ bool GzipFileManager::checkToEnd() {
 }
 
 std::int32_t GzipFileManager::close() {
-    // Harmless on a decoder that an earlier close already ended.
-    inflateEnd(&stream);
+    stream.end();
     index.clear();
     return source != nullptr ? source->close() : 0;
 }
@@ -126,12 +124,12 @@ std::int32_t GzipFileManager::read(void* buffer, std::uint32_t length, std::int3
     if (status == Z_STREAM_END) return 0;
 
     length = std::min(length, largestRead);
-    stream.next_out = static_cast<Bytef*>(buffer);
-    stream.avail_out = length;
+    stream->next_out = static_cast<Bytef*>(buffer);
+    stream->avail_out = length;
     if (compressed) inflateInto();
     if (!compressed && !damaged()) passThrough();
 
-    std::uint32_t produced = length - stream.avail_out;
+    std::uint32_t produced = length - stream->avail_out;
     position += produced;
     decoded += produced;
     // Bytes decoded on the way to damage are not handed back as good ones.
@@ -139,16 +137,16 @@ std::int32_t GzipFileManager::read(void* buffer, std::uint32_t length, std::int3
 }
 
 void GzipFileManager::inflateInto() {
-    std::uint8_t* start = stream.next_out;
+    std::uint8_t* start = stream->next_out;
     std::uint8_t* crcStart = start;
     // With the output full the decoder still reads on to where it next needs room: the
     // next symbol or block header, or the member's end and trailer. It is given input
     // until it gets there, so that damage just past a read is met in that read whatever
     // piece of the source the input happened to hold.
-    while (compressed && (stream.avail_out != 0 || (stream.avail_in == 0 && !endOfInput))) {
+    while (compressed && (stream->avail_out != 0 || (stream->avail_in == 0 && !endOfInput))) {
         // A dry source sets endOfInput, which the inflate below turns into its result.
-        if (stream.avail_in == 0 && !endOfInput) (void)refill();
-        bool room = stream.avail_out != 0;
+        if (stream->avail_in == 0 && !endOfInput) (void)refill();
+        bool room = stream->avail_out != 0;
         status = inflateStep(start, crcStart);
         if (status == Z_DATA_ERROR) markDamaged(GzipDamage::Kind::badDeflateData);
         // No progress with the output full: the decoder waits for room.
@@ -163,48 +161,48 @@ void GzipFileManager::inflateInto() {
     }
     if (compressed) addCrc(crcStart);
     // A seek must not land on a point where decoding up to it meets damage at once.
-    std::uint32_t here = position + static_cast<std::uint32_t>(stream.next_out - start);
+    std::uint32_t here = position + static_cast<std::uint32_t>(stream->next_out - start);
     if (damaged() && index.count() != 0 && index.point(index.count() - 1).position == here) index.dropLatest();
 }
 
 int GzipFileManager::inflateStep(const std::uint8_t* start, std::uint8_t*& crcStart) {
-    if (!index.due(position + static_cast<std::uint32_t>(stream.next_out - start))) return inflate(&stream, Z_NO_FLUSH);
+    if (!index.due(position + static_cast<std::uint32_t>(stream->next_out - start))) return inflate(stream.get(), Z_NO_FLUSH);
     // A point can only be made where a block ends: ask the decoder to stop there.
-    uLong inBefore = stream.total_in;
-    uLong outBefore = stream.total_out;
-    int result = inflate(&stream, Z_BLOCK);
-    if ((result != Z_OK && result != Z_BUF_ERROR) || (stream.data_type & betweenBlocks) == 0) return result;
-    if ((stream.data_type & inLastBlock) == 0) {
+    uLong inBefore = stream->total_in;
+    uLong outBefore = stream->total_out;
+    int result = inflate(stream.get(), Z_BLOCK);
+    if ((result != Z_OK && result != Z_BUF_ERROR) || (stream->data_type & betweenBlocks) == 0) return result;
+    if ((stream->data_type & inLastBlock) == 0) {
         addCrc(crcStart);
-        notePoint(position + static_cast<std::uint32_t>(stream.next_out - start));
+        notePoint(position + static_cast<std::uint32_t>(stream->next_out - start));
     }
     // Then decode on as one call without the stop would have.
-    result = inflate(&stream, Z_NO_FLUSH);
-    bool progress = stream.total_in != inBefore || stream.total_out != outBefore;
+    result = inflate(stream.get(), Z_NO_FLUSH);
+    bool progress = stream->total_in != inBefore || stream->total_out != outBefore;
     return result == Z_BUF_ERROR && progress ? Z_OK : result;
 }
 
 void GzipFileManager::passThrough() {
-    std::uint32_t buffered = std::min(stream.avail_in, stream.avail_out);
-    if (buffered != 0) std::memcpy(stream.next_out, stream.next_in, buffered);
-    stream.next_in += buffered;
-    stream.avail_in -= buffered;
-    stream.next_out += buffered;
-    stream.avail_out -= buffered;
-    while (stream.avail_out != 0) {
-        std::int32_t count = source->read(stream.next_out, stream.avail_out, -1);
+    std::uint32_t buffered = std::min(stream->avail_in, stream->avail_out);
+    if (buffered != 0) std::memcpy(stream->next_out, stream->next_in, buffered);
+    stream->next_in += buffered;
+    stream->avail_in -= buffered;
+    stream->next_out += buffered;
+    stream->avail_out -= buffered;
+    while (stream->avail_out != 0) {
+        std::int32_t count = source->read(stream->next_out, stream->avail_out, -1);
         // A failed source is not asked again: it would only fail again.
         if (count < 0 || source->failed()) status = Z_ERRNO;
         if (count <= 0 || damaged()) return;
-        std::uint32_t got = std::min<std::uint32_t>(static_cast<std::uint32_t>(count), stream.avail_out);
-        stream.next_out += got;
-        stream.avail_out -= got;
+        std::uint32_t got = std::min<std::uint32_t>(static_cast<std::uint32_t>(count), stream->avail_out);
+        stream->next_out += got;
+        stream->avail_out -= got;
     }
 }
 
 void GzipFileManager::addCrc(std::uint8_t*& from) {
-    crc = static_cast<std::uint32_t>(crc32(crc, from, static_cast<uInt>(stream.next_out - from)));
-    from = stream.next_out;
+    crc = static_cast<std::uint32_t>(crc32(crc, from, static_cast<uInt>(stream->next_out - from)));
+    from = stream->next_out;
 }
 
 bool GzipFileManager::seek(std::uint32_t offset) {
@@ -218,8 +216,8 @@ bool GzipFileManager::seek(std::uint32_t offset) {
 
 bool GzipFileManager::seekPlain(std::uint32_t offset) {
     bool moved = source->seek(offset);
-    stream.next_in = input + 1;
-    stream.avail_in = 0;
+    stream->next_in = input + 1;
+    stream->avail_in = 0;
     // Reading on from where the source stayed would deliver the wrong bytes.
     status = moved ? Z_OK : Z_ERRNO;
     return moved;
@@ -251,10 +249,10 @@ bool GzipFileManager::resume(const GzipRestartPoint& point) {
         status = Z_ERRNO;
         return false;
     }
-    if (point.bitCount != 0) inflatePrime(&stream, point.bitCount, point.bitValue);
-    inflateSetDictionary(&stream, point.window, point.windowLength);
+    if (point.bitCount != 0) inflatePrime(stream.get(), point.bitCount, point.bitValue);
+    inflateSetDictionary(stream.get(), point.window, point.windowLength);
     // The trailer checks the member's length and CRC-32 from its first byte on.
-    stream.total_out = point.memberOutput;
+    stream->total_out = point.memberOutput;
     crc = point.crc;
     inputEnd = point.input;
     compressed = true;
@@ -265,20 +263,19 @@ bool GzipFileManager::resume(const GzipRestartPoint& point) {
 void GzipFileManager::notePoint(std::uint32_t here) {
     GzipRestartPoint* point = index.add(here);
     if (point == nullptr) return;
-    point->memberOutput = static_cast<std::uint32_t>(stream.total_out);
+    point->memberOutput = static_cast<std::uint32_t>(stream->total_out);
     point->crc = crc;
-    point->input = inputEnd - stream.avail_in;
+    point->input = inputEnd - stream->avail_in;
     // The bits still held are the high ones of the last byte the decoder took.
-    point->bitCount = static_cast<std::uint8_t>(stream.data_type & heldBitsMask);
-    point->bitValue = point->bitCount != 0 ? static_cast<std::uint8_t>(stream.next_in[-1] >> (8 - point->bitCount)) : 0;
+    point->bitCount = static_cast<std::uint8_t>(stream->data_type & heldBitsMask);
+    point->bitValue = point->bitCount != 0 ? static_cast<std::uint8_t>(stream->next_in[-1] >> (8 - point->bitCount)) : 0;
     uInt length = 0;
-    inflateGetDictionary(&stream, point->window, &length);
+    inflateGetDictionary(stream.get(), point->window, &length);
     point->windowLength = length;
 }
 
 void GzipFileManager::resetStream() {
-    inflateEnd(&stream);
-    std::memset(&stream, 0, sizeof stream);
+    stream.reset();
     status = Z_OK;
     endOfInput = false;
     crc = 0;
@@ -288,9 +285,9 @@ void GzipFileManager::resetStream() {
 }
 
 bool GzipFileManager::startDecoder() {
-    if (inflateInit2(&stream, rawDeflateWindowBits) != Z_OK) return false;
-    stream.next_in = input + 1;
-    stream.avail_in = 0;
+    if (!stream.start(rawDeflateWindowBits)) return false;
+    stream->next_in = input + 1;
+    stream->avail_in = 0;
     return true;
 }
 

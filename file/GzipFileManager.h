@@ -2,14 +2,13 @@
 // decompressed content and plain files as they are, over one owned source.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <memory>
 
 #include "file/FileManager.h"
 #include "file/GzipDamage.h"
 #include "file/GzipRestartIndex.h"
+#include "file/InflateStream.h"
 
 /// Forwards root, open, size, close and write to its source, and serves reads
 /// either straight from the source (pass-through) or by inflating the gzip members
@@ -33,7 +32,6 @@ public:
     GzipFileManager(Console** console, std::uint32_t sourceKind);
     /// Reads through `source`, which it then owns.
     GzipFileManager(Console** console, std::unique_ptr<FileManager> source);
-    ~GzipFileManager() override;
 
     [[nodiscard]] bool setRoot(const char16_t* root) override;
     /// Opens `name` on the source and reads the gzip header, if there is one. A
@@ -115,7 +113,7 @@ private:
     /// Reads and drops up to `count` bytes; the count dropped, or -1.
     [[nodiscard]] std::int64_t skipBytes(std::uint64_t count);
 
-    z_stream stream{};
+    InflateStream stream;
     const int magic[2] = {0x1f, 0x8b};
     int status = Z_OK;
     bool endOfInput = false;

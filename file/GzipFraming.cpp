@@ -18,21 +18,21 @@ constexpr int methodDeflate = 8;
 bool GzipFileManager::refill() {
     // The last byte taken stays in front of the input: bits of it the decoder still
     // holds go into a restart point made before the next byte is taken.
-    if (stream.next_in > input + 1) input[0] = stream.next_in[-1];
+    if (stream->next_in > input + 1) input[0] = stream->next_in[-1];
     std::int32_t count = source->read(input + 1, inputCapacity, -1);
     // The bytes of a read that failed on the way are not the file's.
     bool delivered = count > 0 && !source->failed();
-    stream.next_in = input + 1;
-    stream.avail_in = delivered ? static_cast<uInt>(count) : 0;
+    stream->next_in = input + 1;
+    stream->avail_in = delivered ? static_cast<uInt>(count) : 0;
     if (delivered) inputEnd += static_cast<std::uint32_t>(count);
     if (!delivered) endOfInput = true;
     return delivered;
 }
 
 int GzipFileManager::nextByte() {
-    if (endOfInput || (stream.avail_in == 0 && !refill())) return -1;
-    --stream.avail_in;
-    return *stream.next_in++;
+    if (endOfInput || (stream->avail_in == 0 && !refill())) return -1;
+    --stream->avail_in;
+    return *stream->next_in++;
 }
 
 std::uint32_t GzipFileManager::nextLong() {
@@ -53,9 +53,9 @@ void GzipFileManager::giveBack(int first, int second) {
     // refill; every other byte goes back to where it was read from.
     for (int byte : {second, first}) {
         if (byte < 0) continue;
-        --stream.next_in;
-        *stream.next_in = static_cast<std::uint8_t>(byte);
-        ++stream.avail_in;
+        --stream->next_in;
+        *stream->next_in = static_cast<std::uint8_t>(byte);
+        ++stream->avail_in;
     }
 }
 
@@ -112,20 +112,20 @@ void GzipFileManager::finishMember() {
     }
     std::uint32_t storedLength = nextLong();
     if (status != Z_STREAM_END) return;
-    if (storedLength != static_cast<std::uint32_t>(stream.total_out)) {
+    if (storedLength != static_cast<std::uint32_t>(stream->total_out)) {
         markDamaged(GzipDamage::Kind::lengthMismatch);
         return;
     }
     checkHeader();
     if (status == Z_OK) {
-        inflateReset(&stream);
+        inflateReset(stream.get());
         crc = 0;
     }
 }
 
 void GzipFileManager::markDamaged(GzipDamage::Kind kind) {
     status = Z_DATA_ERROR;
-    found = {kind, inputEnd - stream.avail_in};
+    found = {kind, inputEnd - stream->avail_in};
     if (damageTold) return;
     damageTold = true;
     (*console)->print(u"%s is damaged: %s at file offset 0x%x.\n", static_cast<const char16_t*>(openedName), found.text(),

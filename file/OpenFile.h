@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "file/IoResult.h"
 #include "memory/HeapRecord.h"
 
 struct OpenFile;
@@ -18,11 +19,11 @@ inline constexpr std::int32_t deviceRead = 1;
 struct DeviceSwitch {
     const char* name;
     /// Moves `size` bytes at 512-byte sector `block` of the partition; `done` receives the count.
-    std::int32_t (*strategy)(WinblkDevice* device, std::int32_t direction, std::uint32_t block, std::uint32_t size,
-                             void* buffer, std::uint32_t* done);
-    std::int32_t (*open)(OpenFile& file, const char* type, std::int32_t unit, std::int32_t partition);
-    std::int32_t (*close)(OpenFile& file);
-    std::int32_t (*ioctl)(OpenFile& file, std::uint32_t request, void* data);
+    IoResult (*strategy)(WinblkDevice* device, std::int32_t direction, std::uint32_t block, std::uint32_t size,
+                         void* buffer, std::uint32_t* done);
+    IoResult (*open)(OpenFile& file, const char* type, std::int32_t unit, std::int32_t partition);
+    IoResult (*close)(OpenFile& file);
+    IoResult (*ioctl)(OpenFile& file, std::uint32_t request, void* data);
 };
 
 /// One open file: its device switch, the open device and the file system's state.

@@ -2,7 +2,6 @@
 // block it lies in before its name is looked at.
 #include <cstring>
 
-#include "file/FailureNote.h"
 #include "file/IoResult.h"
 #include "file/UfsBlocks.h"
 #include "file/UfsLayout.h"
@@ -41,7 +40,7 @@ struct Search {
 
 }  // namespace
 
-std::int32_t walkDirectory(OpenFile& file, EntryVisitor visit, void* context) {
+IoResult walkDirectory(OpenFile& file, EntryVisitor visit, void* context) {
     UfsFile& state = *file.fileSystemData;
     bool newFormat = state.superblock.maxSymlinkLength > 0;
     std::uint64_t size = ufs::inodeSize(state.inode);
@@ -50,7 +49,7 @@ std::int32_t walkDirectory(OpenFile& file, EntryVisitor visit, void* context) {
     bool damaged = false;
     std::uint32_t damagedBlock = 0;
     for (state.seekPosition = 0; state.seekPosition < size;) {
-        std::int32_t result = skipHoles(file);
+        IoResult result = skipHoles(file);
         if (result != io::ok) return result;
         if (state.seekPosition >= size) break;
         const std::uint8_t* block = nullptr;
@@ -65,13 +64,13 @@ std::int32_t walkDirectory(OpenFile& file, EntryVisitor visit, void* context) {
         }
         state.seekPosition += bytes;
     }
-    if (damaged) noteFailure(u"ufs: corrupt directory entry in the block at %u\n", damagedBlock);
+    if (damaged) return noteFailure(io::noSuchFile, u"ufs: corrupt directory entry in the block at %u\n", damagedBlock);
     return io::noSuchFile;
 }
 
-std::int32_t searchDirectory(OpenFile& file, const char* name, std::uint32_t length, std::uint32_t& number) {
+IoResult searchDirectory(OpenFile& file, const char* name, std::uint32_t length, std::uint32_t& number) {
     Search search{name, length, 0};
-    std::int32_t result = walkDirectory(
+    IoResult result = walkDirectory(
         file,
         [](void* context, std::uint32_t entryNumber, const char* entryName, std::uint32_t entryLength) {
             auto& wanted = *static_cast<Search*>(context);

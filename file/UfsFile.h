@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-#include "memory/HeapRecord.h"
+#include "file/IoResult.h"
 #include "file/OpenFile.h"
+#include "memory/HeapRecord.h"
 
 /// The superblock fields the reader uses, checked when the file system is opened.
 struct UfsSuperblock {
@@ -56,6 +57,9 @@ struct UfsFile {
     std::uint32_t runBlocks = 0;
 };
 
+/// Where ufsSeek counts from.
+enum class SeekOrigin : std::int32_t { start = 0, position = 1, end = 2 };
+
 /// What ufsStat reports of the open file.
 struct UfsStat {
     std::uint32_t mode;
@@ -66,23 +70,22 @@ struct UfsStat {
 
 /// Opens `path` (8-bit text, from the file system's root) on the file's device. On
 /// success the file is positioned at 0; on failure the reader state is released.
-/// Returns a result code.
-[[nodiscard]] std::int32_t ufsOpen(OpenFile& file, const char* path);
+[[nodiscard]] IoResult ufsOpen(OpenFile& file, const char* path);
 
 /// Reads up to `count` bytes at the position and advances it; `remaining` receives the
-/// count not read (all of it past the end, the rest after an error). Returns a result code.
-[[nodiscard]] std::int32_t ufsRead(OpenFile& file, void* buffer, std::uint32_t count, std::uint32_t* remaining);
+/// count not read (all of it past the end, the rest after an error).
+[[nodiscard]] IoResult ufsRead(OpenFile& file, void* buffer, std::uint32_t count, std::uint32_t* remaining);
 
-/// Nothing can be written: returns 30.
-[[nodiscard]] std::int32_t ufsWrite(OpenFile& file, const void* buffer, std::uint32_t count, std::uint32_t* remaining);
+/// Nothing can be written: always read-only.
+[[nodiscard]] IoResult ufsWrite(OpenFile& file, const void* buffer, std::uint32_t count, std::uint32_t* remaining);
 
-/// Moves the position: `origin` 0 to `offset`, 1 by `offset`, 2 to the size minus
-/// `offset`. Returns the new position; -1 for another origin, no open file, or a
-/// position outside 32 bits.
-[[nodiscard]] std::int64_t ufsSeek(OpenFile& file, std::int64_t offset, std::int32_t origin);
+/// Moves the position to `offset` from the start, by `offset` from the position, or to
+/// the size minus `offset` from the end. Returns the new position; -1 for no open file,
+/// a position outside 32 bits, or a value that names no origin.
+[[nodiscard]] std::int64_t ufsSeek(OpenFile& file, std::int64_t offset, SeekOrigin origin);
 
-/// Fills `status` for the open file and returns 0; 22 without an open file.
-[[nodiscard]] std::int32_t ufsStat(OpenFile& file, UfsStat* status);
+/// Fills `status` for the open file; invalid without an open file.
+[[nodiscard]] IoResult ufsStat(OpenFile& file, UfsStat* status);
 
-/// Releases the reader state; returns 0.
-std::int32_t ufsClose(OpenFile& file);
+/// Releases the reader state; never fails.
+IoResult ufsClose(OpenFile& file);

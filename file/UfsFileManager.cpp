@@ -1,16 +1,15 @@
 #include "file/UfsFileManager.h"
 
 #include "console/Console.h"
-#include "file/FailureNote.h"
 #include "file/IoResult.h"
 #include "file/UfsFile.h"
 #include "platform/files.h"
 
 namespace {
 
-/// The reason for a result code whose failure left no note of its own.
-const char16_t* reasonOf(std::int32_t result) {
-    switch (result) {
+/// The reason for a failure that brings none of its own.
+const char16_t* reasonOf(io::Code code) {
+    switch (code) {
         case io::noSuchFile: return u"ufs: no such file or directory\n";
         case io::notDirectory: return u"ufs: a component of the path is not a directory\n";
         case io::ioError: return u"ufs: read error\n";
@@ -28,16 +27,15 @@ UfsFileManager::UfsFileManager(Console** console) : FileManager(console) {
     (*console)->print(u"FileManager: UFS\n");
 }
 
-void UfsFileManager::printReason(std::int32_t result) {
-    const char16_t* note = failureNote();
-    (*console)->print(u"%s", note[0] != 0 ? note : reasonOf(result));
+void UfsFileManager::printReason(const IoResult& result) {
+    const char16_t* reason = result.reason();
+    (*console)->print(u"%s", reason[0] != 0 ? reason : reasonOf(result.code()));
 }
 
 bool UfsFileManager::setRoot(const char16_t* root) {
     char text[nameCapacity];
     if (!toNarrow(text, root, nameCapacity)) return false;
-    clearFailureNote();
-    std::int32_t result = openFile.deviceSwitch->open(openFile, "DSK", unitOf(text), 0);
+    IoResult result = openFile.deviceSwitch->open(openFile, "DSK", unitOf(text), 0);
     if (result != io::ok) printReason(result);
     return result == io::ok;
 }
@@ -45,10 +43,9 @@ bool UfsFileManager::setRoot(const char16_t* root) {
 bool UfsFileManager::open(const char16_t* name, std::uint32_t) {
     failure = false;
     if (!toNarrow(fileName, name, nameCapacity)) return false;
-    clearFailureNote();
-    std::int32_t result = ufsOpen(openFile, fileName);
+    IoResult result = ufsOpen(openFile, fileName);
     (*console)->print(u"open file \"%s\" ", name);
-    if (result != 0) {
+    if (result != io::ok) {
         (*console)->print(u"failed.\n");
         printReason(result);
         return false;
@@ -59,20 +56,22 @@ bool UfsFileManager::open(const char16_t* name, std::uint32_t) {
 
 std::uint32_t UfsFileManager::size() {
     UfsStat status{};
-    return ufsStat(openFile, &status) == 0 ? status.size : platform::invalidFileSize;
+    return ufsStat(openFile, &status) == io::ok ? status.size : platform::invalidFileSize;
 }
 
-std::int32_t UfsFileManager::close() { return ufsClose(openFile); }
+std::int32_t UfsFileManager::close() {
+    ufsClose(openFile);  // never fails
+    return 0;
+}
 
 // Offsets other than -1 are positions from the start: read as unsigned, they reach the
 // whole 32-bit range of a file. A seek from the start to a 32-bit position cannot fail
 // on an open file, and without one there is nothing to move, so its result is not needed.
 std::int32_t UfsFileManager::read(void* buffer, std::uint32_t length, std::int32_t offset) {
     if (!openFile.fileSystemData) return 0;
-    if (offset != -1) (void)ufsSeek(openFile, static_cast<std::uint32_t>(offset), 0);
+    if (offset != -1) (void)ufsSeek(openFile, static_cast<std::uint32_t>(offset), SeekOrigin::start);
     std::uint32_t remaining = length;
-    clearFailureNote();
-    std::int32_t result = ufsRead(openFile, buffer, length, &remaining);
+    IoResult result = ufsRead(openFile, buffer, length, &remaining);
     if (result != io::ok) {
         (*console)->print(u"can't read \"%S\" at %u.\n", static_cast<const char*>(fileName),
                           openFile.fileSystemData->seekPosition);
@@ -83,7 +82,7 @@ std::int32_t UfsFileManager::read(void* buffer, std::uint32_t length, std::int32
 }
 
 std::int32_t UfsFileManager::write(const void* buffer, std::uint32_t length, std::int32_t offset) {
-    if (offset != -1) (void)ufsSeek(openFile, static_cast<std::uint32_t>(offset), 0);
+    if (offset != -1) (void)ufsSeek(openFile, static_cast<std::uint32_t>(offset), SeekOrigin::start);
     std::uint32_t remaining = length;
     // The reader refuses every write; nothing was written, whatever it answers.
     (void)ufsWrite(openFile, buffer, length, &remaining);
@@ -91,6 +90,6 @@ std::int32_t UfsFileManager::write(const void* buffer, std::uint32_t length, std
 }
 
 bool UfsFileManager::seek(std::uint32_t offset) {
-    (void)ufsSeek(openFile, offset, 0);
+    (void)ufsSeek(openFile, offset, SeekOrigin::start);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "file/FileManager.h"
+#include "file/IoResult.h"
 #include "file/OpenFile.h"
 
 /// Reads files from the UFS partition of the disk that the root names ("2:" for unit 2;
@@ -31,8 +32,8 @@ public:
     [[nodiscard]] bool seek(std::uint32_t offset) override;
 
 private:
-    /// Prints the failure note of the layers below, or the reason `result` names.
-    void printReason(std::int32_t result);
+    /// Prints the reason the layers below gave for `result`, or else what its code means.
+    void printReason(const IoResult& result);
 
     OpenFile openFile;
 };

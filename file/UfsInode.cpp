@@ -1,7 +1,6 @@
 // Inodes and the block map: from a file block to its fragment on the disk.
 #include <cstring>
 
-#include "file/FailureNote.h"
 #include "file/IoResult.h"
 #include "file/UfsBlocks.h"
 #include "file/UfsLayout.h"
@@ -11,9 +10,9 @@ namespace {
 
 /// Reads indirect block `address` into the block buffer, which its caller has marked as
 /// holding no file block, and yields entry `index`.
-std::int32_t readIndirect(OpenFile& file, std::uint32_t address, std::uint64_t index, std::uint32_t& entry) {
+IoResult readIndirect(OpenFile& file, std::uint32_t address, std::uint64_t index, std::uint32_t& entry) {
     UfsFile& state = *file.fileSystemData;
-    std::int32_t result = readFragments(file, address, state.superblock.blockSize, state.blockBuffer.get());
+    IoResult result = readFragments(file, address, state.superblock.blockSize, state.blockBuffer.get());
     if (result != io::ok) return result;
     entry = le::load32(state.blockBuffer.get() + 4 * index);
     return io::ok;
@@ -34,27 +33,25 @@ void keepGroup(UfsFile& state, std::int64_t group, const std::uint8_t* entries) 
 
 }  // namespace
 
-std::int32_t readFragments(OpenFile& file, std::uint64_t fragment, std::uint32_t length, void* buffer) {
+IoResult readFragments(OpenFile& file, std::uint64_t fragment, std::uint32_t length, void* buffer) {
     const UfsSuperblock& sb = file.fileSystemData->superblock;
     std::uint64_t count = (std::uint64_t{length} + sb.fragmentSize() - 1) / sb.fragmentSize();
     if (fragment >= sb.fragments || count > sb.fragments - fragment || (fragment << sb.sectorShift) > 0xFFFFFFFF) {
-        noteFailure(u"ufs: fragment %u is beyond the file system of %u fragments\n",
-                    static_cast<std::uint32_t>(fragment), sb.fragments);
-        return io::invalid;
+        return noteFailure(io::invalid, u"ufs: fragment %u is beyond the file system of %u fragments\n",
+                           static_cast<std::uint32_t>(fragment), sb.fragments);
     }
     auto sector = static_cast<std::uint32_t>(fragment << sb.sectorShift);
     std::uint32_t done = 0;
-    std::int32_t result = file.deviceSwitch->strategy(file.deviceData.get(), deviceRead, sector, length, buffer, &done);
+    IoResult result = file.deviceSwitch->strategy(file.deviceData.get(), deviceRead, sector, length, buffer, &done);
     if (result != io::ok) return result;
     return done < length ? io::ioError : io::ok;
 }
 
-std::int32_t readInode(OpenFile& file, std::uint32_t number) {
+IoResult readInode(OpenFile& file, std::uint32_t number) {
     UfsFile& state = *file.fileSystemData;
     const UfsSuperblock& sb = state.superblock;
     if (std::uint64_t{number} >= std::uint64_t{sb.inodesPerGroup} * sb.groups) {
-        noteFailure(u"ufs: inode %u is beyond the file system\n", number);
-        return io::invalid;
+        return noteFailure(io::invalid, u"ufs: inode %u is beyond the file system\n", number);
     }
     // Unsigned arithmetic: an address that comes out negative wraps to one that
     // readFragments refuses.
@@ -66,19 +63,18 @@ std::int32_t readInode(OpenFile& file, std::uint32_t number) {
     std::uint64_t address = groupStart + sb.inodeBlockOffset + (blockInGroup << sb.fragmentShift);
     state.bufferBlock = -1;
     state.cachedIndexGroup = -1;
-    std::int32_t result = readFragments(file, address, sb.blockSize, state.blockBuffer.get());
+    IoResult result = readFragments(file, address, sb.blockSize, state.blockBuffer.get());
     if (result != io::ok) return result;
     std::memcpy(state.inode, state.blockBuffer.get() + (number % sb.inodesPerBlock) * UfsFile::inodeBytes,
                 UfsFile::inodeBytes);
     // Positions are 32-bit; a larger file could only be read wrapped around.
     if (ufs::inodeSize(state.inode) > 0xFFFFFFFF) {
-        noteFailure(u"ufs: inode %u is too big\n", number);
-        return io::fileTooBig;
+        return noteFailure(io::fileTooBig, u"ufs: inode %u is too big\n", number);
     }
     return io::ok;
 }
 
-std::int32_t blockMap(OpenFile& file, std::uint32_t fileBlock, std::uint32_t& address) {
+IoResult blockMap(OpenFile& file, std::uint32_t fileBlock, std::uint32_t& address) {
     UfsFile& state = *file.fileSystemData;
     if (fileBlock < ufs::directBlocks) {
         address = ufs::inodeDirect(state.inode, fileBlock);
@@ -99,8 +95,7 @@ std::int32_t blockMap(OpenFile& file, std::uint32_t fileBlock, std::uint32_t& ad
     for (;;) {
         level += shift;
         if (level > ufs::indirectLevels * shift) {
-            noteFailure(u"ufs: file block %u is beyond the indirect blocks\n", fileBlock);
-            return io::fileTooBig;
+            return noteFailure(io::fileTooBig, u"ufs: file block %u is beyond the indirect blocks\n", fileBlock);
         }
         if (block < std::uint64_t{1} << level) break;
         block -= std::uint64_t{1} << level;
@@ -115,7 +110,7 @@ std::int32_t blockMap(OpenFile& file, std::uint32_t fileBlock, std::uint32_t& ad
             return io::ok;
         }
         index = block >> level;
-        std::int32_t result = readIndirect(file, address, index, address);
+        IoResult result = readIndirect(file, address, index, address);
         if (result != io::ok) return result;
         block &= (std::uint64_t{1} << level) - 1;
     } while (level > 0);

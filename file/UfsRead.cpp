@@ -20,11 +20,11 @@ std::uint32_t blockLength(const UfsFile& state, std::uint32_t fileBlock) {
 }
 
 /// Brings `fileBlock` into the block buffer, as zeros when it is a hole.
-std::int32_t loadBlock(OpenFile& file, std::uint32_t fileBlock, std::uint32_t length) {
+IoResult loadBlock(OpenFile& file, std::uint32_t fileBlock, std::uint32_t length) {
     UfsFile& state = *file.fileSystemData;
     state.bufferBlock = -1;  // indirect blocks pass through the buffer on the way
     std::uint32_t address = 0;
-    std::int32_t result = blockMap(file, fileBlock, address);
+    IoResult result = blockMap(file, fileBlock, address);
     if (result != io::ok) return result;
     if (address == 0) {
         std::memset(state.blockBuffer.get(), 0, length);
@@ -39,7 +39,7 @@ std::int32_t loadBlock(OpenFile& file, std::uint32_t fileBlock, std::uint32_t le
 
 }  // namespace
 
-std::int32_t skipHoles(OpenFile& file) {
+IoResult skipHoles(OpenFile& file) {
     UfsFile& state = *file.fileSystemData;
     const UfsSuperblock& sb = state.superblock;
     std::uint64_t size = ufs::inodeSize(state.inode);
@@ -48,21 +48,21 @@ std::int32_t skipHoles(OpenFile& file) {
         if (fileBlock == state.bufferBlock) return io::ok;
         state.bufferBlock = -1;  // indirect blocks pass through the buffer on the way
         std::uint32_t address = 0;
-        std::int32_t result = blockMap(file, fileBlock, address);
+        IoResult result = blockMap(file, fileBlock, address);
         if (result != io::ok || address != 0) return result;
         state.seekPosition = static_cast<std::uint32_t>(std::min(holeEnd(state, fileBlock) << sb.blockShift, size));
     }
     return io::ok;
 }
 
-std::int32_t bufReadFile(OpenFile& file, const std::uint8_t*& data, std::uint32_t& length) {
+IoResult bufReadFile(OpenFile& file, const std::uint8_t*& data, std::uint32_t& length) {
     UfsFile& state = *file.fileSystemData;
     const UfsSuperblock& sb = state.superblock;
     std::uint32_t position = state.seekPosition;
     auto offset = static_cast<std::uint32_t>(position & sb.blockOffsetMask);
     std::uint32_t fileBlock = position >> sb.blockShift;
     if (fileBlock != state.bufferBlock) {
-        std::int32_t result = loadBlock(file, fileBlock, blockLength(state, fileBlock));
+        IoResult result = loadBlock(file, fileBlock, blockLength(state, fileBlock));
         if (result != io::ok) return result;
     }
     data = state.blockBuffer.get() + offset;
@@ -88,19 +88,19 @@ bool heldInRun(const UfsFile& state, const std::uint8_t*& data, std::uint32_t& l
 }
 
 /// Delivers the next bytes at the position into `out`: `piece` receives their count.
-std::int32_t readPiece(OpenFile& file, std::uint8_t* out, std::uint32_t count, bool& runs, std::uint32_t& piece) {
+IoResult readPiece(OpenFile& file, std::uint8_t* out, std::uint32_t count, bool& runs, std::uint32_t& piece) {
     UfsFile& state = *file.fileSystemData;
     const std::uint8_t* data = nullptr;
     std::uint32_t length = 0;
     piece = 0;
     bool buffered = state.seekPosition >> state.superblock.blockShift == state.bufferBlock;
     if (!buffered && !heldInRun(state, data, length) && runs) {
-        std::int32_t result = readRun(file, out, count, runs, piece);
+        IoResult result = readRun(file, out, count, runs, piece);
         if (result != io::ok || piece != 0) return result;
         heldInRun(state, data, length);
     }
     if (data == nullptr) {
-        std::int32_t result = bufReadFile(file, data, length);
+        IoResult result = bufReadFile(file, data, length);
         if (result != io::ok) return result;
     }
     piece = std::min(count, length);
@@ -110,8 +110,8 @@ std::int32_t readPiece(OpenFile& file, std::uint8_t* out, std::uint32_t count, b
 
 }  // namespace
 
-std::int32_t ufsRead(OpenFile& file, void* buffer, std::uint32_t count, std::uint32_t* remaining) {
-    std::int32_t result = file.fileSystemData ? io::ok : io::invalid;
+IoResult ufsRead(OpenFile& file, void* buffer, std::uint32_t count, std::uint32_t* remaining) {
+    IoResult result = file.fileSystemData ? io::ok : io::invalid;
     auto* out = static_cast<std::uint8_t*>(buffer);
     bool runs = true;
     while (result == io::ok && count > 0) {
@@ -128,20 +128,20 @@ std::int32_t ufsRead(OpenFile& file, void* buffer, std::uint32_t count, std::uin
     return result;
 }
 
-std::int32_t ufsWrite(OpenFile&, const void*, std::uint32_t count, std::uint32_t* remaining) {
+IoResult ufsWrite(OpenFile&, const void*, std::uint32_t count, std::uint32_t* remaining) {
     if (remaining != nullptr) *remaining = count;
     return io::readOnly;
 }
 
-std::int64_t ufsSeek(OpenFile& file, std::int64_t offset, std::int32_t origin) {
+std::int64_t ufsSeek(OpenFile& file, std::int64_t offset, SeekOrigin origin) {
     constexpr std::int64_t limit = 0xFFFFFFFF;
     if (!file.fileSystemData || offset < -limit || offset > limit) return -1;
     UfsFile& state = *file.fileSystemData;
     std::int64_t position = 0;
     switch (origin) {
-        case 0: position = offset; break;
-        case 1: position = std::int64_t{state.seekPosition} + offset; break;
-        case 2: position = static_cast<std::int64_t>(ufs::inodeSize(state.inode)) - offset; break;
+        case SeekOrigin::start: position = offset; break;
+        case SeekOrigin::position: position = std::int64_t{state.seekPosition} + offset; break;
+        case SeekOrigin::end: position = static_cast<std::int64_t>(ufs::inodeSize(state.inode)) - offset; break;
         default: return -1;
     }
     if (position < 0 || position > limit) return -1;
@@ -149,7 +149,7 @@ std::int64_t ufsSeek(OpenFile& file, std::int64_t offset, std::int32_t origin) {
     return position;
 }
 
-std::int32_t ufsStat(OpenFile& file, UfsStat* status) {
+IoResult ufsStat(OpenFile& file, UfsStat* status) {
     if (!file.fileSystemData) return io::invalid;
     const std::uint8_t* inode = file.fileSystemData->inode;
     *status = {ufs::inodeMode(inode), ufs::inodeOwner(inode), ufs::inodeGroup(inode),
@@ -157,7 +157,7 @@ std::int32_t ufsStat(OpenFile& file, UfsStat* status) {
     return io::ok;
 }
 
-std::int32_t ufsClose(OpenFile& file) {
+IoResult ufsClose(OpenFile& file) {
     file.fileSystemData.reset();
     return io::ok;
 }

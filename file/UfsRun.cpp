@@ -2,7 +2,6 @@
 // each instead of one request a block.
 #include <algorithm>
 
-#include "file/FailureNote.h"
 #include "file/IoResult.h"
 #include "file/UfsBlocks.h"
 #include "file/UfsLayout.h"
@@ -23,21 +22,9 @@ bool insideFileSystem(const UfsSuperblock& sb, std::uint64_t address) {
     return address + (std::uint64_t{1} << sb.fragmentShift) <= sb.fragments;
 }
 
-/// Runs `step` (which returns a result code) without leaving a note of its failure:
-/// what fails ahead of the block being read is met again, and noted, when the read
-/// reaches it block by block.
-template <class Step>
-bool withoutNote(Step step) {
-    char16_t note[failureNoteUnits];
-    std::copy_n(failureNote(), failureNoteUnits, note);
-    bool succeeded = step() == io::ok;
-    setFailureNote(note);
-    return succeeded;
-}
-
 /// Up to `limit` whole blocks from `fileBlock` on (all inside the file), mapped and
 /// following each other on the disk. No run (0 blocks) when `fileBlock` is a hole.
-std::int32_t findRun(OpenFile& file, std::uint32_t fileBlock, std::uint32_t limit, Run& run) {
+IoResult findRun(OpenFile& file, std::uint32_t fileBlock, std::uint32_t limit, Run& run) {
     UfsFile& state = *file.fileSystemData;
     const UfsSuperblock& sb = state.superblock;
     run = {};
@@ -45,14 +32,16 @@ std::int32_t findRun(OpenFile& file, std::uint32_t fileBlock, std::uint32_t limi
     // Indirect blocks pass through the block buffer on the way.
     state.bufferBlock = -1;
     std::uint32_t address = 0;
-    std::int32_t result = blockMap(file, fileBlock, address);
+    IoResult result = blockMap(file, fileBlock, address);
     if (result != io::ok || address == 0 || !insideFileSystem(sb, address)) return result;
     run = {address, 1};
     const std::uint32_t step = 1u << sb.fragmentShift;
     while (run.blocks < limit) {
         std::uint64_t expected = std::uint64_t{address} + std::uint64_t{run.blocks} * step;
         std::uint32_t next = 0;
-        bool mapped = withoutNote([&] { return blockMap(file, fileBlock + run.blocks, next); });
+        // A failure ahead of the block being read is met again, with its reason, when the
+        // read reaches it block by block.
+        bool mapped = blockMap(file, fileBlock + run.blocks, next) == io::ok;
         if (!mapped || next != expected || !insideFileSystem(sb, next)) break;
         ++run.blocks;
     }
@@ -67,7 +56,7 @@ std::uint32_t blocksInFile(const UfsFile& state, std::uint32_t fileBlock) {
 
 }  // namespace
 
-std::int32_t readRun(OpenFile& file, std::uint8_t* out, std::uint32_t count, bool& runs, std::uint32_t& delivered) {
+IoResult readRun(OpenFile& file, std::uint8_t* out, std::uint32_t count, bool& runs, std::uint32_t& delivered) {
     UfsFile& state = *file.fileSystemData;
     const UfsSuperblock& sb = state.superblock;
     std::uint32_t fileBlock = state.seekPosition >> sb.blockShift;
@@ -81,13 +70,13 @@ std::int32_t readRun(OpenFile& file, std::uint8_t* out, std::uint32_t count, boo
 
     std::uint32_t room = (ahead ? aheadBytes : count) >> sb.blockShift;
     Run run;
-    std::int32_t result = findRun(file, fileBlock, std::min(room, blocksInFile(state, fileBlock)), run);
+    IoResult result = findRun(file, fileBlock, std::min(room, blocksInFile(state, fileBlock)), run);
     if (result != io::ok || run.blocks < 2) return result;
 
     std::uint32_t bytes = run.blocks << sb.blockShift;
     std::uint8_t* target = ahead ? state.runBuffer.get() : out;
     if (ahead) state.runBlocks = 0;
-    if (!withoutNote([&] { return readFragments(file, run.address, bytes, target); })) {
+    if (readFragments(file, run.address, bytes, target) != io::ok) {
         runs = false;
         return io::ok;
     }

@@ -2,7 +2,7 @@
 // its buffers with must hold a value a real file system has.
 #include <bit>
 
-#include "file/FailureNote.h"
+#include "file/IoResult.h"
 #include "file/UfsBlocks.h"
 #include "file/UfsLayout.h"
 
@@ -56,11 +56,8 @@ const char* fault(const UfsSuperblock& sb) {
 
 }  // namespace
 
-bool parseSuperblock(const std::uint8_t* raw, UfsSuperblock& superblock) {
+IoResult parseSuperblock(const std::uint8_t* raw, UfsSuperblock& superblock) {
     superblock = fields(raw);
-    if (const char* field = fault(superblock)) {
-        noteFailure(u"ufs: bad superblock: %S\n", field);
-        return false;
-    }
-    return true;
+    if (const char* field = fault(superblock)) return noteFailure(io::invalid, u"ufs: bad superblock: %S\n", field);
+    return io::ok;
 }

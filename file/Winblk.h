@@ -39,21 +39,19 @@ extern const DeviceSwitch winblkSwitch;
 
 /// Opens disk `unit` (0 to 9) of the three-letter device `type` ("DSK") and selects its
 /// partition: the label's partition `partition` when the MBR names one and it carries a
-/// valid label. On success `file.deviceData` is the new device; returns a result code,
-/// and a failure leaves its reason in the failure note.
-[[nodiscard]] std::int32_t winblkOpen(OpenFile& file, const char* type, std::int32_t unit, std::int32_t partition);
+/// valid label. On success `file.deviceData` is the new device.
+[[nodiscard]] IoResult winblkOpen(OpenFile& file, const char* type, std::int32_t unit, std::int32_t partition);
 
 /// Reads `size` bytes from sector `block` of the partition into `buffer`; only reads
-/// (direction 1) are served. `done`, when given, receives `size`. Returns a result code.
-[[nodiscard]] std::int32_t winblkStrategy(WinblkDevice* device, std::int32_t direction, std::uint32_t block,
-                                          std::uint32_t size, void* buffer, std::uint32_t* done);
+/// (`deviceRead`) are served. `done`, when given, receives `size`.
+[[nodiscard]] IoResult winblkStrategy(WinblkDevice* device, std::int32_t direction, std::uint32_t block,
+                                      std::uint32_t size, void* buffer, std::uint32_t* done);
 
-/// Releases the device; returns 0.
-std::int32_t winblkClose(OpenFile& file);
+/// Releases the device; never fails.
+IoResult winblkClose(OpenFile& file);
 
-/// No requests are supported: returns 5.
-[[nodiscard]] std::int32_t winblkIoctl(OpenFile& file, std::uint32_t request, void* data);
+/// No requests are supported: always an I/O error.
+[[nodiscard]] IoResult winblkIoctl(OpenFile& file, std::uint32_t request, void* data);
 
-/// One read request of `count` sectors from absolute sector `first`. Returns a result
-/// code; a failure leaves its reason in the failure note.
-[[nodiscard]] std::int32_t rawread(WinblkDevice& device, std::uint32_t first, std::uint32_t count, void* buffer);
+/// One read request of `count` sectors from absolute sector `first`.
+[[nodiscard]] IoResult rawread(WinblkDevice& device, std::uint32_t first, std::uint32_t count, void* buffer);

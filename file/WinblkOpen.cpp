@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include "file/DebugPrint.h"
-#include "file/FailureNote.h"
 #include "file/IoResult.h"
 #include "file/LittleEndian.h"
 #include "file/Winblk.h"
@@ -55,34 +54,32 @@ void printPartitionTable(const std::uint8_t* table) {
 }
 
 /// Opens the device behind `name` and checks that its geometry can be read.
-std::int32_t openDisk(WinblkDevice& device, const char16_t* name) {
+IoResult openDisk(WinblkDevice& device, const char16_t* name) {
     device.handle = platform::createFile(name, platform::genericRead, 0, platform::openExisting, 0);
     if (device.handle == platform::invalidHandle) {
-        noteFailure(u"can't open %s.\n", name);
-        return io::noSuchDevice;
+        return noteFailure(io::noSuchDevice, u"can't open %s.\n", name);
     }
     if (!platform::deviceIoControl(device.handle, platform::diskGetInfo, &device.diskInfo, sizeof device.diskInfo,
                                    nullptr, 0, nullptr)) {
         std::uint32_t error = platform::getLastError();
         debugPrint(u"DeviceIoControl() failed.error=%d\n", error);
-        keepFailureNote(u"can't learn the geometry of %s: error %d.\n", name, error);
-        return io::ioError;
+        return explainedFailure(io::ioError, u"can't learn the geometry of %s: error %d.\n", name, error);
     }
     printDiskInfo(device.diskInfo);
     if (!geometryUsable(device.diskInfo)) {
         debugPrint(u"invalid flags\n");
-        keepFailureNote(u"%s is no partitioned disk of 512 byte sectors (flags 0x%x, %d byte sectors).\n", name,
-                        device.diskInfo.flags, device.diskInfo.bytesPerSector);
-        return io::invalid;
+        return explainedFailure(io::invalid,
+                                u"%s is no partitioned disk of 512 byte sectors (flags 0x%x, %d byte sectors).\n",
+                                name, device.diskInfo.flags, device.diskInfo.bytesPerSector);
     }
     return io::ok;
 }
 
 /// Refines the MBR partition `mbr` with the disk label in its second sector.
-std::int32_t readDiskLabel(WinblkDevice& device, SectorRange mbr, std::int32_t partition) {
+IoResult readDiskLabel(WinblkDevice& device, SectorRange mbr, std::int32_t partition) {
     bool labelled = false;
     if (mbr.start < 0xFFFFFFFF) {
-        std::int32_t result = rawread(device, mbr.start + 1, 1, device.sectorBuffer);
+        IoResult result = rawread(device, mbr.start + 1, 1, device.sectorBuffer);
         if (result != io::ok) return result;
         std::memcpy(device.diskLabel, device.sectorBuffer, sizeof device.diskLabel);
         labelled = diskLabelValid(device.diskLabel);
@@ -95,8 +92,7 @@ std::int32_t readDiskLabel(WinblkDevice& device, SectorRange mbr, std::int32_t p
         return io::ok;
     }
     if (partition < 0 || partition >= labelPartitionCount(device.diskLabel)) {
-        noteFailure(u"the disk label has no partition %d.\n", partition);
-        return io::invalid;
+        return noteFailure(io::invalid, u"the disk label has no partition %d.\n", partition);
     }
     auto index = static_cast<std::uint32_t>(partition);
     selectRange(device, labelPartition(device.diskLabel, index));
@@ -109,12 +105,12 @@ std::int32_t readDiskLabel(WinblkDevice& device, SectorRange mbr, std::int32_t p
     return io::ok;
 }
 
-std::int32_t openPartition(WinblkDevice& device, const char* type, std::int32_t unit, std::int32_t partition) {
+IoResult openPartition(WinblkDevice& device, const char* type, std::int32_t unit, std::int32_t partition) {
     if (type == nullptr || std::strlen(type) != 3 || unit < 0 || unit > 9) return io::noSuchDevice;
     char16_t name[8];
     console::format(name, 8, u"%C%C%C%d:", upper(type[0]), upper(type[1]), upper(type[2]), unit);
     debugPrint(u"winblk.open: block device name is '%s'\n", name);
-    std::int32_t result = openDisk(device, name);
+    IoResult result = openDisk(device, name);
     if (result == io::ok) result = rawread(device, 0, 1, device.sectorBuffer);
     if (result != io::ok) return result;
     std::memcpy(device.partitionTable, device.sectorBuffer + partitionTableOffset, sizeof device.partitionTable);
@@ -132,10 +128,10 @@ std::int32_t openPartition(WinblkDevice& device, const char* type, std::int32_t 
 
 }  // namespace
 
-std::int32_t winblkOpen(OpenFile& file, const char* type, std::int32_t unit, std::int32_t partition) {
+IoResult winblkOpen(OpenFile& file, const char* type, std::int32_t unit, std::int32_t partition) {
     file.deviceData = makeHeapRecord<WinblkDevice>();
     if (!file.deviceData) return io::outOfMemory;
-    std::int32_t result = openPartition(*file.deviceData, type, unit, partition);
+    IoResult result = openPartition(*file.deviceData, type, unit, partition);
     if (result != io::ok) file.deviceData.reset();
     return result;
 }

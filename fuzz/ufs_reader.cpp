@@ -50,9 +50,9 @@ void run(OpenFile& file, const std::uint8_t* ops, std::size_t size) {
                 (void)ufsRead(file, buffer.data(), value % largestRead, &remaining);
                 if (remaining > value % largestRead) __builtin_trap();
                 break;
-            case 1: (void)ufsSeek(file, static_cast<std::int32_t>(value), ops[0] / 4 % 4); break;
+            case 1: (void)ufsSeek(file, static_cast<std::int32_t>(value), static_cast<SeekOrigin>(ops[0] / 4 % 4)); break;
             case 2: (void)ufsStat(file, &status); break;
-            default: (void)ufsSeek(file, value, 0); break;
+            default: (void)ufsSeek(file, value, SeekOrigin::start); break;
         }
     }
 }

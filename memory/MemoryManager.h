@@ -12,6 +12,7 @@
 
 #include "memory/HeapRecord.h"
 #include "console/PhysicalMapper.h"
+#include "memory/NoAddress.h"
 
 struct PageTag;
 class Console;
@@ -19,7 +20,7 @@ class Console;
 class MemoryManager : public PhysicalMapper {
 public:
     /// The failure value of physicalAddress.
-    static constexpr std::uint32_t noAddress = 0xFFFFFFFF;
+    static constexpr std::uint32_t noAddress = ::noAddress;
     /// The platform's allocation granularity.
     static constexpr std::uint32_t granule = 0x10000;
     /// Bytes at the start of a tagged page that hold its PageTag slot.

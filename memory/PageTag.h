@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "memory/NoAddress.h"
+
 struct PageTag {
     /// `next` of the last link.
-    static constexpr std::uint32_t endOfChain = 0xFFFFFFFF;
+    static constexpr std::uint32_t endOfChain = noAddress;
     /// `src` of a range that is filled with zeros.
-    static constexpr std::uint32_t zeroFill = 0xFFFFFFFF;
+    static constexpr std::uint32_t zeroFill = noAddress;
 
     std::uint32_t next;  // physical address of the next tag
     std::uint32_t src;   // physical address of the payload

@@ -49,6 +49,17 @@ TEST_F(UfsListingTest, ALinkThatClaimsMoreThanABlockIsAReadError) {
     EXPECT_EQ(list("/"), "error: read error");
 }
 
+TEST_F(UfsListingTest, AFailureAfterADamagedEntryIsNamedForWhatItIs) {
+    // The walk goes past the damaged entry behind "link"; the link then cannot be read,
+    // and that failure, not the damage before it, is the one the listing names.
+    builder.setInode(3, linkMode, 0xFFFFFFFFu, {builder.addBlock("/far", true)});
+    builder.addFile(4, "x");
+    builder.addDirectory(2, 2, {{"link", 3}, {"x", 4}});
+    std::uint32_t rootBlock = builder.get32(builder.inodeOffset(2) + 40);
+    builder.put16(builder.fragmentOffset(rootBlock) + 40 + 4, 4);  // "x": a record shorter than its header
+    EXPECT_EQ(list("/"), "error: read error");
+}
+
 class UfsListingLongInodeLinks : public UfsListingTest {
 protected:
     UfsListingLongInodeLinks() : UfsListingTest({.maxSymlinkLength = 200}) {}

@@ -9,7 +9,7 @@
 
 #include "console/Console.h"
 #include "file/GzipFileManager.h"
-#include "file/IoResult.h"
+#include "tests/file/IoResultPrinting.h"
 #include "file/UfsFile.h"
 #include "file/UfsFileManager.h"
 #include "file/Winblk.h"
@@ -182,7 +182,7 @@ TEST_F(UfsReadError, FailsTheGzipReadersRead) {
 
 struct PathCase {
     const char* path;
-    std::int32_t result;
+    io::Code result;
     const char* file;  // the host file it names
 };
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "file/IoResult.h"
+#include "tests/file/IoResultPrinting.h"
 #include "file/UfsFile.h"
 #include "file/Winblk.h"
 #include "sandbox/devices/BlockDevice.h"
@@ -45,16 +45,19 @@ protected:
 
     void attach() { disk = &sandbox::attachDisk(1, builder.image()); }
 
-    std::int32_t open(const char* path) {
-        if (!file.deviceData && winblkOpen(file, "DSK", 1, 0) != io::ok) return -1;
+    IoResult open(const char* path) {
+        if (!file.deviceData) {
+            IoResult device = winblkOpen(file, "DSK", 1, 0);
+            if (device != io::ok) return device;
+        }
         return ufsOpen(file, path);
     }
 
-    std::string readAt(std::uint32_t position, std::uint32_t count, std::int32_t* result = nullptr) {
+    std::string readAt(std::uint32_t position, std::uint32_t count, IoResult* result = nullptr) {
         std::string buffer(count, '\0');
         std::uint32_t remaining = 0;
-        EXPECT_EQ(ufsSeek(file, position, 0), position);
-        std::int32_t r = ufsRead(file, buffer.data(), count, &remaining);
+        EXPECT_EQ(ufsSeek(file, position, SeekOrigin::start), position);
+        IoResult r = ufsRead(file, buffer.data(), count, &remaining);
         if (result != nullptr) *result = r;
         buffer.resize(count - remaining);
         return buffer;
@@ -145,7 +148,7 @@ TEST_F(UfsSparse, AFailedIndirectReadLeavesNoStaleBlockBehind) {
     ASSERT_EQ(open("/sparse"), io::ok);
     ASSERT_TRUE(sameBytes(readAt(0, blockSize), blockOf('a')));
     disk->readStatus[tripleSecond] = 30;
-    std::int32_t result = io::ok;
+    IoResult result;
     EXPECT_EQ(readAt((tripleStart + 5) * blockSize, blockSize, &result), "");
     EXPECT_EQ(result, io::ioError);
     disk->readStatus.clear();
@@ -154,7 +157,7 @@ TEST_F(UfsSparse, AFailedIndirectReadLeavesNoStaleBlockBehind) {
 
 TEST_F(UfsSparse, BlocksBeyondTheTripleIndirectRangeAreRefused) {
     ASSERT_EQ(open("/huge"), io::ok);
-    std::int32_t result = io::ok;
+    IoResult result;
     EXPECT_EQ(readAt(beyondTriple * blockSize, 10, &result), "");
     EXPECT_EQ(result, io::fileTooBig);
     EXPECT_THAT(log(), HasSubstr("ufs: file block 266316 is beyond the indirect blocks\n"));
@@ -188,7 +191,7 @@ TEST_F(UfsOldDirectories, NamesCarrySixteenBitLengths) {
 struct Damage {
     const char* name;
     std::function<void(UfsBuilder&)> apply;
-    std::int32_t result;
+    io::Code result;
     const char* message;
     const char* path = "/file";
 };
@@ -281,7 +284,7 @@ TEST_F(UfsReader, ReadsOfBlocksBeyondTheFileSystemFail) {
     builder.put32(builder.inodeOffset(4) + 40 + 4, 0x7FFFFFF0);  // the second block
     attach();
     ASSERT_EQ(open("/file"), io::ok);
-    std::int32_t result = io::ok;
+    IoResult result;
     EXPECT_TRUE(sameBytes(readAt(0, 10000, &result), patternBytes(10000, 4).substr(0, blockSize)));
     EXPECT_EQ(result, io::invalid);
     EXPECT_THAT(log(), HasSubstr("ufs: fragment 2147483632 is beyond the file system"));
@@ -302,15 +305,23 @@ TEST_F(UfsReader, DeviceAndHeapFailuresEndTheOpen) {
 TEST_F(UfsReader, SeekOrigins) {
     buildRoot();
     attach();
-    EXPECT_EQ(ufsSeek(file, 0, 0), -1);  // nothing open
+    EXPECT_EQ(ufsSeek(file, 0, SeekOrigin::start), -1);  // nothing open
     ASSERT_EQ(open("/file"), io::ok);
     struct Case {
         std::int64_t offset;
-        std::int32_t origin;
+        SeekOrigin origin;
         std::int64_t position;
-    } cases[] = {{100, 0, 100}, {50, 1, 150}, {-200, 1, -1}, {10, 2, 9990}, {0, 3, -1},
-                 {0xFFFFFFFF, 0, 0xFFFFFFFF}, {1, 1, -1}, {0x100000000, 0, -1}};
-    for (const Case& c : cases) EXPECT_EQ(ufsSeek(file, c.offset, c.origin), c.position) << c.offset << "/" << c.origin;
+    } cases[] = {{100, SeekOrigin::start, 100},
+                 {50, SeekOrigin::position, 150},
+                 {-200, SeekOrigin::position, -1},
+                 {10, SeekOrigin::end, 9990},
+                 {0, static_cast<SeekOrigin>(3), -1},  // no origin
+                 {0xFFFFFFFF, SeekOrigin::start, 0xFFFFFFFF},
+                 {1, SeekOrigin::position, -1},
+                 {0x100000000, SeekOrigin::start, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ufsSeek(file, c.offset, c.origin), c.position) << c.offset << "/" << static_cast<int>(c.origin);
+    }
 }
 
 }  // namespace

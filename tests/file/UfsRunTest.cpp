@@ -7,8 +7,7 @@
 #include <array>
 #include <map>
 
-#include "file/FailureNote.h"
-#include "file/IoResult.h"
+#include "tests/file/IoResultPrinting.h"
 #include "file/UfsFile.h"
 #include "file/Winblk.h"
 #include "sandbox/devices/BlockDevice.h"
@@ -69,15 +68,16 @@ protected:
     struct Outcome {
         std::string bytes;
         std::uint32_t requests;
-        std::int32_t result;
+        IoResult result;
     };
     Outcome readFile(const char* path, std::uint32_t position, std::uint32_t count, std::uint32_t piece) {
         Outcome outcome{{}, 0, io::ok};
-        if (winblkOpen(file, "DSK", 1, 0) != io::ok || ufsOpen(file, path) != io::ok) return {{}, 0, -1};
+        outcome.result = winblkOpen(file, "DSK", 1, 0);
+        if (outcome.result == io::ok) outcome.result = ufsOpen(file, path);
+        if (outcome.result != io::ok) return outcome;
         std::uint32_t before = disk->readRequests;
-        if (ufsSeek(file, position, 0) != position) return {{}, 0, -1};
+        EXPECT_EQ(ufsSeek(file, position, SeekOrigin::start), position);
         std::string buffer(piece, '\0');
-        clearFailureNote();
         for (std::uint32_t done = 0; done < count && outcome.result == io::ok;) {
             std::uint32_t remaining = 0;
             outcome.result = ufsRead(file, buffer.data(), std::min(piece, count - done), &remaining);
@@ -151,7 +151,7 @@ TEST_F(UfsRun, TheFileSystemsEndStopsARun) {
         Outcome outcome = readFile("/runs", 0, 4 * blockSize, piece);
         EXPECT_EQ(outcome.result, io::invalid) << piece;
         EXPECT_TRUE(sameBytes(outcome.bytes, content.substr(0, 2 * blockSize))) << piece;
-        EXPECT_THAT(utf8(failureNote()), HasSubstr("fragment " + std::to_string(addresses[2]) + " is beyond")) << piece;
+        EXPECT_THAT(utf8(outcome.result.reason()), HasSubstr("fragment " + std::to_string(addresses[2]) + " is beyond")) << piece;
         ufsClose(file);
     }
 }
@@ -163,7 +163,7 @@ TEST_F(UfsRun, ADiskErrorInARunIsMetAtItsBlock) {
         Outcome outcome = readFile("/runs", 0, 4 * blockSize, piece);
         EXPECT_EQ(outcome.result, io::ioError) << piece;
         EXPECT_TRUE(sameBytes(outcome.bytes, content.substr(0, 2 * blockSize))) << piece;
-        EXPECT_EQ(utf8(failureNote()), "can't read sector 0x" + [&] {
+        EXPECT_EQ(utf8(outcome.result.reason()), "can't read sector 0x" + [&] {
             char hex[16];
             std::snprintf(hex, sizeof hex, "%x", addresses[2]);
             return std::string(hex);

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "file/IoResult.h"
+#include "tests/file/IoResultPrinting.h"
 #include "file/Winblk.h"
 #include "platform/files.h"
 #include "sandbox/devices/BlockDevice.h"
@@ -181,7 +181,7 @@ TEST_F(Winblk, NamesThatCannotBeADeviceFailBeforeAnyOpen) {
 struct Fault {
     const char* name;
     std::function<void(sandbox::DiskSettings&)> inject;
-    std::int32_t result;
+    io::Code result;
     const char* message;
 };
 
@@ -229,7 +229,7 @@ struct Label {
     const char* name;
     std::function<void(std::vector<std::uint8_t>&)> damage;
     std::int32_t partition;
-    std::int32_t result;
+    io::Code result;
     std::uint32_t start;
 };
 
