@@ -13,7 +13,6 @@
 #include "menu/ResourceIds.h"
 #include "menu/WideText.h"
 #include "platform/queries.h"
-#include "platform/ui.h"
 
 namespace {
 
