@@ -5,6 +5,7 @@
 #include "arch/ArmPrimitives.h"
 #include "console/Console.h"
 #include "memory/MemoryManager.h"
+#include "memory/StagingObserver.h"
 #include "platform/processor.h"
 
 namespace {
@@ -64,6 +65,7 @@ bool ArmArchitecture::installLoader(std::span<const std::uint8_t> block) {
         return false;
     }
     (*console)->print(u"2nd bootloader vaddr=0x%08x paddr=0x%08x\n", reinterpret_cast<std::uintptr_t>(page), loaderPhysical);
+    reportStaging([&](StagingObserver& o) { o.pageUsed(StagingObserver::Page::loader, loaderPhysical); });
     std::memcpy(page, block.data(), size);
     (*console)->print(u"2nd bootloader copy done.\n");
     return true;
@@ -81,6 +83,7 @@ bool ArmArchitecture::prepareJump(std::uint32_t bootPage, std::uint32_t tagChain
         return false;
     }
     stackPointer = physical + memory.pageSize();
+    reportStaging([&](StagingObserver& o) { o.pageUsed(StagingObserver::Page::stack, physical); });
     (*console)->print(u"sp for bootloader = %08x + %08x = %08x\n", physical, memory.pageSize(), stackPointer);
     return checkWalk(console, memory, tagChain, {bootPage, loaderPhysical, stackPointer}, rule);
 }

@@ -8,6 +8,7 @@
 #include "console/Console.h"
 #include "load/Loader.h"
 #include "memory/MemoryManager.h"
+#include "memory/StagingObserver.h"
 #include "platform/queries.h"
 
 namespace {
@@ -43,6 +44,7 @@ std::uint32_t Architecture::setupBootInfo(Loader& loader) {
         return noAddress;
     }
     handoverBlock = page;
+    reportStaging([&](StagingObserver& o) { o.pageUsed(StagingObserver::Page::handover, physical); });
     auto* bytes = static_cast<std::uint8_t*>(page);
 
     HandoverBlock block{};

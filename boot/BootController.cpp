@@ -64,6 +64,11 @@ bool BootController::attachLoader() {
         console->print(u"unknown file format.\n");
         return false;
     }
+    return attachElfLoader();
+}
+
+bool BootController::attachElfLoader() {
+    delete loader;
     loader = new (std::nothrow) ElfLoader(&console, &memoryManager, *BootMenu::instance());
     return loader != nullptr;
 }

@@ -81,6 +81,9 @@ public:
 protected:
     BootController();
 
+    /// Attaches the ELF loader, releasing an earlier attempt's loader.
+    [[nodiscard]] bool attachElfLoader();
+
     /// Destroys the components of an earlier attempt, in the destruction order.
     void releaseComponents();
 

@@ -9,6 +9,7 @@
 #include "load/Loader.h"
 #include "memory/MemoryManager.h"
 #include "memory/NoAddress.h"
+#include "memory/StagingObserver.h"
 #include "platform/ui.h"
 
 namespace {
@@ -16,15 +17,8 @@ namespace {
 constexpr std::uint32_t openFlags = 3;
 constexpr std::uint32_t unknownSize = noAddress;
 
-/// How an attempt ended: the stage's message, and whether the file manager's open
-/// file is closed before the report.
-struct Failure {
-    const char16_t* message;
-    bool closeFirst;
-};
-
-Failure fail(const char16_t* message) { return {message, false}; }
-Failure failClosing(const char16_t* message) { return {message, true}; }
+BootStep fail(const char16_t* message) { return {message, false}; }
+BootStep failClosing(const char16_t* message) { return {message, true}; }
 
 bool componentsExist(const BootController& c) {
     return c.architecture != nullptr && c.memoryManager != nullptr && c.fileManager != nullptr;
@@ -43,26 +37,9 @@ bool measureImage(BootController& c, std::uint32_t& imageBytes, bool& opened) {
     return true;
 }
 
-/// Steps from the controller's setup to the jump. Every way out is a failure: a
-/// successful jump never comes back.
-Failure attempt(BootMenu& menu, BootController* controller) {
-    menu.progress("0");
-    if (controller == nullptr || !controller->setup()) return fail(u"Architecture not supported.\n");
-    BootController& c = *controller;
-    menu.progress("1");
-    if (!c.create() || !componentsExist(c)) return fail(u"Architecture ops. not found.\n");
-
-    Console* console = Console::instance();
-    console->print(u"tembrel build number: %d\n", buildNumber);
-    console->print(u"%s (cpu=0x%08x machine=0x%08x)\n", menu.platformName(menu.currentPlatformIndex()),
-                   menu.preferences.cpuCode, menu.preferences.machineCode);
-    menu.progress("2");
-    if (!c.architecture->init()) return fail(u"Architecture initialize failed.\n");
-    c.architecture->systemInfo();
-    menu.progress("3");
-    if (!c.fileManager->setRoot(c.kernelDirectory)) return fail(u"Can't set root directory.\n");
-
-    std::uint32_t imageBytes = 0;
+/// The image's size, then the kernel opened and its loader attached, and the pool for
+/// both. `imageBytes` receives the image's size in whole pages.
+BootStep openKernel(BootMenu& menu, BootController& c, std::uint32_t& imageBytes) {
     if (c.hasFileSystemImage != 0) {
         bool opened = false;
         // A damaged image whose size cannot be learned is refused here, before its
@@ -81,6 +58,46 @@ Failure attempt(BootMenu& menu, BootController* controller) {
     std::uint32_t kernelBytes = c.memoryManager->roundUp(c.loader->memorySize());
     if (kernelBytes > unknownSize - imageBytes) return failClosing(u"Can't allocate memory.\n");
     if (!c.architecture->allocateMemory(imageBytes + kernelBytes)) return failClosing(u"Can't allocate memory.\n");
+    return {};
+}
+
+/// Steps from the controller's setup to its components, with the banner lines.
+BootStep prepare(BootMenu& menu, BootController* controller) {
+    menu.progress("0");
+    if (controller == nullptr || !controller->setup()) return fail(u"Architecture not supported.\n");
+    BootController& c = *controller;
+    menu.progress("1");
+    if (!c.create() || !componentsExist(c)) return fail(u"Architecture ops. not found.\n");
+
+    Console* console = Console::instance();
+    console->print(u"tembrel build number: %d\n", buildNumber);
+    console->print(u"%s (cpu=0x%08x machine=0x%08x)\n", menu.platformName(menu.currentPlatformIndex()),
+                   menu.preferences.cpuCode, menu.preferences.machineCode);
+    return {};
+}
+
+/// Every way out is a failure: a successful jump never comes back.
+BootStep attempt(BootMenu& menu, BootController* controller) {
+    BootStep step = prepare(menu, controller);
+    if (step.failed()) return step;
+    std::uint32_t bootPage = 0;
+    step = stageKernel(menu, *controller, bootPage);
+    if (step.failed()) return step;
+    return handOver(menu, *controller, bootPage);
+}
+
+}  // namespace
+
+BootStep stageKernel(BootMenu& menu, BootController& c, std::uint32_t& bootPage) {
+    reportStaging([](StagingObserver& o) { o.stagingBegun(); });
+    menu.progress("2");
+    if (!c.architecture->init()) return fail(u"Architecture initialize failed.\n");
+    c.architecture->systemInfo();
+    menu.progress("3");
+    if (!c.fileManager->setRoot(c.kernelDirectory)) return fail(u"Can't set root directory.\n");
+    std::uint32_t imageBytes = 0;
+    BootStep opened = openKernel(menu, c, imageBytes);
+    if (opened.failed()) return opened;
     menu.progress("7");
     if (!c.architecture->setupLoader()) return failClosing(u"Can't set up loader.\n");
     menu.progress("8");
@@ -94,9 +111,12 @@ Failure attempt(BootMenu& menu, BootController* controller) {
         c.fileManager->close();
     }
     c.loader->loadEnd();
-    std::uint32_t bootPage = c.architecture->setupBootInfo(*c.loader);
+    bootPage = c.architecture->setupBootInfo(*c.loader);
     menu.progress("10");
+    return {};
+}
 
+BootStep handOver(BootMenu& menu, BootController& c, std::uint32_t bootPage) {
     if (menu.preferences.pauseBeforeBoot != 0) {
         std::int32_t answer = menu.messageBox(u"Push YES to boot.", u"Last chance...",
                                               platform::boxYesNo | platform::boxIconExclamation);
@@ -107,17 +127,15 @@ Failure attempt(BootMenu& menu, BootController* controller) {
     return failClosing(u"Can't jump to the kernel.\n");
 }
 
-}  // namespace
-
 void runBootSequence() {
     BootMenu& menu = *BootMenu::instance();
     BootController* controller = BootController::instance();
     // For the banner; without a port the attempt goes on with the window console.
     (void)SerialConsole::openPort(menu.preferences.serialSpeed);
 
-    Failure failure = attempt(menu, controller);
+    BootStep failure = attempt(menu, controller);
     if (failure.closeFirst) controller->fileManager->close();
-    menu.messageBox(failure.message != nullptr ? failure.message : u"Unknown error?\n", u"BOOT FAILED",
+    menu.messageBox(failure.failure != nullptr ? failure.failure : u"Unknown error?\n", u"BOOT FAILED",
                     platform::boxOk | platform::boxIconStop);
     menu.progressReset();
 }

@@ -2,14 +2,9 @@
 // the switch let it go or refused it.
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "sandbox/processor/SwitchRecord.h"
-
-/// Draws the map to `path` from the machine's memory: from `left` when the boot
-/// switched, else from the chain at `tagChain` that the check refused. `transcript`
-/// is what the Console printed. `message` receives a line for the user: where the map
-/// went, or why there is none. False when no map was written.
-bool drawMapOfJump(const std::string& path, const std::optional<sandbox::SwitchRecord>& left, std::uint32_t tagChain,
-                   const std::string& transcript, std::string& message);
+/// Draws the map to `path` from the current machine: its staging trace and the chain
+/// in its memory. `message` receives a line for the user: where the map went, or why
+/// there is none. False when no map was written.
+bool drawMapOfJump(const std::string& path, std::string& message);

@@ -1,51 +1,49 @@
 #include "cli/StagingMap.h"
 
 #include <algorithm>
-#include <regex>
 
-#include "arch/BootInfo.h"
-#include "cli/StagingTranscript.h"
 #include "host/CodePage.h"
 #include "memory/DestinationRule.h"
 #include "sandbox/processor/ChainWalk.h"
 
 namespace {
 
-/// What a range as linked belongs to, by the loader's announced areas.
-std::string kindOf(const std::vector<StagedArea>& areas, const PageTag& tag) {
+using PageKind = StagingObserver::Page;
+
+/// What a range as linked belongs to, by the ranges the loader reported.
+std::string kindOf(const sandbox::StagingTrace& trace, const PageTag& tag) {
     if (tag.src == PageTag::zeroFill) return "zero-fill";
-    for (const StagedArea& a : areas) {
-        if (tag.dst >= a.start && tag.dst - a.start < a.size && a.kind != "zero-fill") return a.kind;
+    for (const sandbox::StagingTrace::Range& r : trace.ranges) {
+        if (tag.dst >= r.start && tag.dst - r.start < r.size && r.kind != StagingObserver::Range::zeroFill) {
+            return sandbox::rangeKindName(r.kind);
+        }
     }
     return "segment";
 }
 
-/// Every number after "range " in the check's report.
-std::vector<std::size_t> namedRanges(const std::string& report) {
-    std::vector<std::size_t> ranges;
-    std::regex pattern("range ([0-9]+)");
-    for (auto it = std::sregex_iterator(report.begin(), report.end(), pattern); it != std::sregex_iterator(); ++it) {
-        ranges.push_back(std::stoul((*it)[1]));
+const char* pageKindName(PageKind kind) {
+    switch (kind) {
+        case PageKind::tag: return "tag";
+        case PageKind::payload: return "payload";
+        case PageKind::handover: return "hand-over";
+        case PageKind::loader: return "2nd bootloader";
+        case PageKind::stack: return "stack";
     }
-    return ranges;
+    return "tag";
 }
 
-/// Every page the report names ("page 0x...").
-std::vector<std::uint32_t> namedPages(const std::string& report) {
-    std::vector<std::uint32_t> pages;
-    std::regex pattern("page (0x[0-9a-f]{8})");
-    for (auto it = std::sregex_iterator(report.begin(), report.end(), pattern); it != std::sregex_iterator(); ++it) {
-        pages.push_back(static_cast<std::uint32_t>(std::stoul((*it)[1], nullptr, 16)));
+/// The pool's pages, each once for each kind it holds: the chain's, then the fixed
+/// pages of the jump.
+void addPages(StagingMap& map, const sandbox::StagingTrace& trace) {
+    for (PageKind kind : {PageKind::tag, PageKind::payload, PageKind::handover, PageKind::loader, PageKind::stack}) {
+        for (const sandbox::StagingTrace::Page& p : trace.pages) {
+            std::uint32_t page = p.physical & ~(map.pageSize - 1);
+            bool known = std::any_of(map.pages.begin(), map.pages.end(), [&](const StagingMap::Page& m) {
+                return m.physical == page && m.kind == pageKindName(kind);
+            });
+            if (p.kind == kind && !known) map.pages.push_back({page, pageKindName(kind)});
+        }
     }
-    return pages;
-}
-
-void addPage(StagingMap& map, std::uint32_t physical, const std::string& kind) {
-    std::uint32_t page = physical & ~(map.pageSize - 1);
-    for (const StagingMap::Page& p : map.pages) {
-        if (p.physical == page && p.kind == kind) return;
-    }
-    map.pages.push_back({page, kind});
 }
 
 /// Joins a range to the last run when it follows it in memory and is of its kind and
@@ -63,17 +61,18 @@ void addRange(StagingMap& map, std::size_t index, std::uint32_t start, std::uint
     map.runs.push_back({index, index, start, size, kind, conflict});
 }
 
-void markConflictingPages(StagingMap& map) {
-    for (std::uint32_t page : namedPages(map.refusal)) {
-        for (StagingMap::Page& p : map.pages) p.conflict |= p.physical == page;
+void markRefusal(StagingMap& map, const sandbox::StagingTrace::Refusal& refusal) {
+    map.refusal = host::toUtf8(refusal.report);
+    for (std::uint32_t page : refusal.pages) {
+        for (StagingMap::Page& p : map.pages) p.conflict |= p.physical == (page & ~(map.pageSize - 1));
     }
 }
 
 }  // namespace
 
-StagingMap buildStagingMap(sandbox::Machine& machine, std::uint32_t tagChain, const FixedPages& fixed,
-                           const std::string& transcript, bool refused) {
+StagingMap buildStagingMap(sandbox::Machine& machine) {
     const sandbox::MachineProfile& profile = machine.profile;
+    const sandbox::StagingTrace& trace = machine.traces.staging;
     DestinationRule rule = sandbox::destinationRule(profile);
     StagingMap map;
     map.machine = host::toUtf8(profile.name);
@@ -81,33 +80,15 @@ StagingMap buildStagingMap(sandbox::Machine& machine, std::uint32_t tagChain, co
         if (bank.size != 0) map.banks.push_back({bank.start, bank.size});
     }
     map.installed = {profile.banks()[0].start, profile.ramSize};
-    std::vector<StagedArea> areas = stagedAreas(transcript);
-    if (refused) map.refusal = checkReport(transcript);
-    std::vector<std::size_t> conflicts = namedRanges(map.refusal);
-    sandbox::ChainWalk walk = sandbox::walkChain(machine.frames, tagChain);
+    addPages(map, trace);
+    std::vector<std::size_t> conflicts;
+    if (trace.refusal) conflicts = trace.refusal->ranges;
+    sandbox::ChainWalk walk = sandbox::walkChain(machine.frames, trace.chain.value_or(PageTag::endOfChain));
     for (std::size_t i = 0; i < walk.ranges.size(); ++i) {
-        const sandbox::StagedRange& range = walk.ranges[i];
-        addPage(map, range.tagPhysical, "tag");
-        if (range.tag.src != PageTag::zeroFill) addPage(map, range.tag.src, "payload");
+        const PageTag& tag = walk.ranges[i].tag;
         bool conflict = std::find(conflicts.begin(), conflicts.end(), i) != conflicts.end();
-        addRange(map, i, walkDestination(rule, range.tag.dst), range.tag.len, kindOf(areas, range.tag), conflict);
+        addRange(map, i, walkDestination(rule, tag.dst), tag.len, kindOf(trace, tag), conflict);
     }
-    if (fixed.handover) addPage(map, *fixed.handover, "hand-over");
-    if (fixed.loader) addPage(map, *fixed.loader, "2nd bootloader");
-    if (fixed.stackPointer) addPage(map, *fixed.stackPointer - map.pageSize, "stack");
-    markConflictingPages(map);
+    if (trace.refusal) markRefusal(map, *trace.refusal);
     return map;
-}
-
-FixedPages fixedPagesOfRefusal(sandbox::Machine& machine, const std::string& transcript) {
-    FixedPages pages{std::nullopt, loaderPage(transcript), loaderStack(transcript)};
-    // The hand-over block points into its own page: argv and BootInfo follow it.
-    for (const sandbox::CommittedFrame& frame : machine.frames.committedFrames()) {
-        std::optional<std::uint32_t> argv = machine.frames.readWord(frame.physical + offsetof(HandoverBlock, argv));
-        std::optional<std::uint32_t> info = machine.frames.readWord(frame.physical + offsetof(HandoverBlock, bootInfo));
-        if (argv == frame.physical + argumentAreaOffset && info == frame.physical + offsetof(HandoverBlock, info)) {
-            pages.handover = frame.physical;
-        }
-    }
-    return pages;
 }

@@ -43,20 +43,7 @@ struct StagingMap {
     std::string refusal;
 };
 
-/// The pages the walk reads besides the chain.
-struct FixedPages {
-    std::optional<std::uint32_t> handover;
-    std::optional<std::uint32_t> loader;
-    std::optional<std::uint32_t> stackPointer;
-};
-
-/// Builds the map of the chain from `tagChain` in the machine's memory. `transcript`
-/// is what the Console printed during the staging: the loader's lines tell segments,
-/// the symbol block and the image apart. When the check before the switch `refused`
-/// the chain, its report names the conflicting ranges and pages, which the map marks.
-StagingMap buildStagingMap(sandbox::Machine& machine, std::uint32_t tagChain, const FixedPages& fixed,
-                           const std::string& transcript, bool refused);
-
-/// The fixed pages of a boot the check refused, where no switch record holds them:
-/// the loader's and the stack's from the Console, the hand-over page from memory.
-FixedPages fixedPagesOfRefusal(sandbox::Machine& machine, const std::string& transcript);
+/// Builds the map of what the machine's staging trace holds: the pool's pages, and
+/// the ranges of the chain in the machine's memory, each of the kind the loader
+/// reported. The ranges and pages a refusal of the check names are marked.
+StagingMap buildStagingMap(sandbox::Machine& machine);

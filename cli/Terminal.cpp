@@ -25,7 +25,6 @@ void Terminal::progressReset() {
 }
 
 void Terminal::print(const char16_t* text, bool windowOnly) {
-    transcript_ += host::toUtf8(text);
     if (!windowOnly && logToFile_) {
         if (!log_.isOpen() && !log_.open(u"bootlog.txt", *this)) logToFile_ = false;
         if (log_.isOpen()) {

@@ -22,8 +22,6 @@ public:
     /// Prints a line of the front end's own (a message box, a report) to the window.
     void show(const std::string& text);
 
-    /// All that the Console printed, in order, for the staging map to read.
-    const std::string& transcript() const { return transcript_; }
     /// True when the log file did not take what was written to it.
     bool outputLost() const { return outputLost_; }
 
@@ -37,5 +35,4 @@ private:
     bool barShown_ = false;
     bool interactive_;
     int position_ = 0;
-    std::string transcript_;
 };

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "arch/MachineFacts.h"
+#include "boot/BootCommand.h"
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
 #include "boot/BootSequence.h"
 #include "cli/AfterSwitch.h"
-#include "cli/BootCommand.h"
 #include "cli/CatCommand.h"
 #include "cli/HeadlessPages.h"
 #include "cli/InfoCommand.h"
@@ -22,7 +22,6 @@
 #include "console/Console.h"
 #include "frontend/MachineOptions.h"
 #include "host/CodePage.h"
-#include "load/Loader.h"
 #include "sandbox/machine/Machine.h"
 #include "sandbox/machine/MachineProfile.h"
 #include "sandbox/machine/Preflight.h"
@@ -110,16 +109,14 @@ int boot(const BootChoice& choice, Terminal& terminal) {
     menu->consoleTab = &terminal;
     menu->mainTab = &pages;
     warnOfPlatform(*menu, pages, terminal);
-    std::optional<sandbox::SwitchRecord> left = sandbox::runUntilSwitch([&] { runBootCommand(*menu, terminal); });
+    std::optional<sandbox::SwitchRecord> left = sandbox::runUntilSwitch([&] { runBootCommand(*menu, true); });
     menu->rootWindow = nullptr;
     menu->consoleTab = nullptr;
     menu->mainTab = nullptr;
     bool mapFailed = false;
     if (!choice.map.empty()) {
-        Loader* loader = BootController::instance()->loader;
         std::string message;
-        mapFailed = !drawMapOfJump(choice.map, left, loader != nullptr ? loader->tagChainStart() : 0,
-                                   terminal.transcript(), message);
+        mapFailed = !drawMapOfJump(choice.map, message);
         terminal.show(message);
     }
     if (!left || mapFailed) return exitFailed;

@@ -219,6 +219,7 @@ bool ElfLoader::load() {
         loadSegment(segment.vaddr, segment.memsz, segment.offset, segment.filesz);
         symbolAddress = std::uint64_t{segment.vaddr} + SymbolBlockLayout::roundUpToWord(segment.memsz);
     }
+    rangeKind = StagingObserver::Range::symbolBlock;
     stageSymbolBlock(symbolAddress);
     // A kernel whose stream fails its check must not be entered, whatever it staged.
     if (succeeded() && !fileIsWhole()) failed = true;

@@ -5,7 +5,6 @@
 #include "console/Console.h"
 #include "file/FileManager.h"
 #include "memory/MemoryManager.h"
-#include "memory/PageTag.h"
 
 namespace {
 
@@ -31,6 +30,7 @@ void Loader::startChain() {
     zeroCount = 0;
     lastTag = nullptr;
     currentTag = nullptr;
+    rangeKind = StagingObserver::Range::segment;
     chunkSize = (*memoryManager)->payloadPerPage();
     StagingPage page{};
     if (!takePage(page)) return;
@@ -38,7 +38,9 @@ void Loader::startChain() {
     // and the slot left prepared at the end stays all zeros.
     std::memset(page.payload, 0, chunkSize);
     currentTag = page.slot;
+    currentTagPhysical = page.slotPhysical;
     chainStart = page.slotPhysical;
+    reportStaging([&](StagingObserver& o) { o.chainStarted(chainStart); });
     freeSlot = page.slot + 1;
     freeSlotPhysical = page.slotPhysical + sizeof(PageTag);
     slotsLeft = (*memoryManager)->pageSize() / sizeof(PageTag) - 1;
@@ -48,31 +50,40 @@ void Loader::loadSegment(std::uint32_t destination, std::uint32_t memorySize, st
                          std::uint32_t fileSize) {
     (*console)->print(u"\t->load 0x%08x+0x%08x=0x%08x ofs=0x%08x+0x%x\n", destination, memorySize,
                       destination + memorySize, fileOffset, fileSize);
+    reportStaging([&](StagingObserver& o) { o.rangeStaged(rangeKind, destination, memorySize); });
     if (!rangeFits(destination, fileSize > memorySize ? fileSize : memorySize)) return;
     imageEnd = destination + memorySize;
     for (std::uint32_t done = 0; done < fileSize && !failed; done += chunkSize) {
         std::uint32_t length = fileSize - done < chunkSize ? fileSize - done : chunkSize;
-        PageTag* filled = currentTag;
-        currentTag = loadChunk(destination + done, fileOffset + done, length, currentTag);
-        if (failed) break;
-        lastTag = filled;
+        if (!loadChunk(destination + done, fileOffset + done, length)) break;
         ++loadCount;
     }
     if (fileSize < memorySize) linkZeroRange(destination + fileSize, memorySize - fileSize);
 }
 
-PageTag* Loader::loadChunk(std::uint32_t destination, std::uint32_t fileOffset, std::uint32_t length, PageTag* tag) {
+bool Loader::loadChunk(std::uint32_t destination, std::uint32_t fileOffset, std::uint32_t length) {
     StagingPage page{};
-    if (!takePage(page)) return tag;
+    if (!takePage(page)) return false;
     // A kernel or image with bytes missing must not boot as if it were whole.
     std::int32_t got = readAt(page.payload, length, fileOffset);
     if (got != static_cast<std::int32_t>(length)) {
         (*console)->print(u"can't read 0x%x bytes at offset 0x%x (got %d).\n", length, fileOffset, got);
         failed = true;
-        return tag;
+        return false;
     }
-    *tag = {page.slotPhysical, page.payloadPhysical, destination, length};
-    return page.slot;
+    link({page.slotPhysical, page.payloadPhysical, destination, length}, page.slot, page.slotPhysical);
+    return true;
+}
+
+void Loader::link(const PageTag& tag, PageTag* next, std::uint32_t nextPhysical) {
+    *currentTag = tag;
+    reportStaging([&](StagingObserver& o) {
+        o.pageUsed(StagingObserver::Page::tag, currentTagPhysical);
+        if (tag.src != PageTag::zeroFill) o.pageUsed(StagingObserver::Page::payload, tag.src);
+    });
+    lastTag = currentTag;
+    currentTag = next;
+    currentTagPhysical = nextPhysical;
 }
 
 void Loader::linkZeroRange(std::uint32_t destination, std::uint32_t length) {
@@ -82,10 +93,9 @@ void Loader::linkZeroRange(std::uint32_t destination, std::uint32_t length) {
         failed = true;
         return;
     }
-    *currentTag = {freeSlotPhysical, PageTag::zeroFill, destination, length};
+    link({freeSlotPhysical, PageTag::zeroFill, destination, length}, freeSlot, freeSlotPhysical);
     (*console)->print(u"\t->zero 0x%08x+0x%08x=0x%08x\n", destination, length, destination + length);
-    lastTag = currentTag;
-    currentTag = freeSlot;
+    reportStaging([&](StagingObserver& o) { o.rangeStaged(StagingObserver::Range::zeroFill, destination, length); });
     ++freeSlot;
     freeSlotPhysical += sizeof(PageTag);
     --slotsLeft;
@@ -94,6 +104,7 @@ void Loader::linkZeroRange(std::uint32_t destination, std::uint32_t length) {
 
 void Loader::loadBuffer(std::uint32_t destination, std::uint32_t size, const void* source) {
     (*console)->print(u"\t->load 0x%08x+0x%08x=0x%08x\n", destination, size, destination + size);
+    reportStaging([&](StagingObserver& o) { o.rangeStaged(rangeKind, destination, size); });
     if (!rangeFits(destination, size)) return;
     const auto* from = static_cast<const std::uint8_t*>(source);
     for (std::uint32_t done = 0; done < size;) {
@@ -101,9 +112,7 @@ void Loader::loadBuffer(std::uint32_t destination, std::uint32_t size, const voi
         if (!takePage(page)) return;
         std::uint32_t length = size - done < chunkSize ? size - done : chunkSize;
         std::memcpy(page.payload, from + done, length);
-        *currentTag = {page.slotPhysical, page.payloadPhysical, destination + done, length};
-        lastTag = currentTag;
-        currentTag = page.slot;
+        link({page.slotPhysical, page.payloadPhysical, destination + done, length}, page.slot, page.slotPhysical);
         ++loadCount;
         done += length;
     }
@@ -146,6 +155,7 @@ bool Loader::loadFileSystemImage() {
     std::uint32_t size = file != nullptr && *file != nullptr ? (*file)->realSize() : 0xFFFFFFFF;
     std::uint64_t destination = (std::uint64_t{imageEnd} + imageAlignment - 1) & ~(imageAlignment - 1);
     (*console)->print(u"[file system image]\n");
+    rangeKind = StagingObserver::Range::image;
     if (size == 0xFFFFFFFF) {
         (*console)->print(u"can't learn the file system image size.\n");
         return false;

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-struct PageTag;
+#include "memory/PageTag.h"
+#include "memory/StagingObserver.h"
+
 class Console;
 class FileManager;
 class MemoryManager;
@@ -74,7 +76,10 @@ protected:
     /// and the staged bytes may end long before them. False when the file is damaged.
     [[nodiscard]] bool fileIsWhole();
 
+    /// What the ranges staged from now on hold, for the staging observer.
+    StagingObserver::Range rangeKind = StagingObserver::Range::segment;
     PageTag* currentTag = nullptr;
+    std::uint32_t currentTagPhysical = 0;
     PageTag* lastTag = nullptr;
     PageTag* freeSlot = nullptr;
     std::uint32_t freeSlotPhysical = 0;
@@ -96,10 +101,12 @@ private:
         std::uint32_t slotPhysical;
     };
 
-    /// Stages one page of file bytes into a new tagged page and fills `tag` with it;
-    /// the new page's slot, or `tag` unchanged when the step failed.
-    [[nodiscard]] PageTag* loadChunk(std::uint32_t destination, std::uint32_t fileOffset, std::uint32_t length,
-                                     PageTag* tag);
+    /// Stages one page of file bytes into a new tagged page and links it; false when
+    /// the step failed.
+    [[nodiscard]] bool loadChunk(std::uint32_t destination, std::uint32_t fileOffset, std::uint32_t length);
+    /// Fills the current tag with `tag` and makes the slot `next` at `nextPhysical`
+    /// the current one.
+    void link(const PageTag& tag, PageTag* next, std::uint32_t nextPhysical);
     /// Makes `currentTag` a zero-clear link and prepares the next free tag-page slot.
     void linkZeroRange(std::uint32_t destination, std::uint32_t length);
     /// A new tagged page; false, with the load failed, when none is left or an

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "console/Console.h"
 #include "console/format.h"
+#include "memory/ChainRefusal.h"
 #include "memory/HeapList.h"
 
 namespace {
@@ -22,6 +22,24 @@ struct Extent {
     bool stack;
 };
 
+/// The ranges among one or two extents: the kernel's stack page is none.
+class NamedRanges {
+public:
+    explicit NamedRanges(const Extent& e) { add(e); }
+    NamedRanges(const Extent& a, const Extent& b) {
+        add(a);
+        add(b);
+    }
+    std::span<const std::size_t> ranges() const { return {indexes, count}; }
+
+private:
+    void add(const Extent& e) {
+        if (!e.stack) indexes[count++] = static_cast<std::size_t>(e.order);
+    }
+    std::size_t indexes[2] = {};
+    std::size_t count = 0;
+};
+
 class PlacementChecker {
 public:
     PlacementChecker(Console** console, std::span<const MemoryManager::Bank> banks, DestinationRule rule)
@@ -30,7 +48,7 @@ public:
     bool check(std::span<const PageTag> ranges) {
         if (ranges.empty()) return true;
         if (!collect(ranges)) {
-            (*console)->print(u"can't allocate memory to check the tag chain.\n");
+            refuseChain(console, {}, {}, u"can't allocate memory to check the tag chain.\n");
             return false;
         }
         return wordAligned(ranges) && apart() && oneWindow() && inBanks();
@@ -65,8 +83,10 @@ private:
         for (std::size_t i = 0; i < ranges.size(); ++i) {
             const PageTag& tag = ranges[i];
             if (tag.src == PageTag::zeroFill || (walkDestination(rule, tag.dst) & 3) == 0) continue;
-            (*console)->print(u"range %d (0x%08x+0x%x) starts off a word boundary; the 2nd bootloader copies whole words.\n",
-                              i, tag.dst, tag.len);
+            const std::size_t named[] = {i};
+            refuseChain(console, named, {},
+                        u"range %d (0x%08x+0x%x) starts off a word boundary; the 2nd bootloader copies whole words.\n", i,
+                        tag.dst, tag.len);
             return false;
         }
         return true;
@@ -99,10 +119,12 @@ private:
             std::uint64_t last = e.linked + std::max<std::uint64_t>(e.writeEnd - e.start, 1) - 1;
             if (e.linked / firstBankWindow == window && last / firstBankWindow == window) continue;
             std::uint64_t base = window * firstBankWindow;
-            (*console)->print(u"range %d (0x%08x+0x%x) leaves the 16 MiB window 0x%08x-0x%08x of range 0; "
-                              u"the first bank holds only one.\n",
-                              e.order, e.linked, static_cast<std::uint32_t>(e.end - e.start),
-                              static_cast<std::uint32_t>(base), static_cast<std::uint32_t>(base + firstBankWindow - 1));
+            const std::size_t named[] = {static_cast<std::size_t>(e.order)};
+            refuseChain(console, named, {},
+                        u"range %d (0x%08x+0x%x) leaves the 16 MiB window 0x%08x-0x%08x of range 0; "
+                        u"the first bank holds only one.\n",
+                        e.order, e.linked, static_cast<std::uint32_t>(e.end - e.start),
+                        static_cast<std::uint32_t>(base), static_cast<std::uint32_t>(base + firstBankWindow - 1));
             return false;
         }
         return true;
@@ -115,7 +137,9 @@ private:
             char16_t list[textUnits];
             describe(e, what);
             describeBanks(list);
-            (*console)->print(u"%s lies in no DRAM bank (%s).\n", what, list);
+            NamedRanges named(e);
+            refuseChain(console, named.ranges(), {}, u"%s lies in no DRAM bank (%s).\n", static_cast<const char16_t*>(what),
+                        static_cast<const char16_t*>(list));
             return false;
         }
         return true;
@@ -132,7 +156,9 @@ private:
         char16_t second[textUnits];
         describe(a.order < b.order ? a : b, first);
         describe(a.order < b.order ? b : a, second);
-        (*console)->print(u"%s overlaps %s.\n", first, second);
+        NamedRanges named(a, b);
+        refuseChain(console, named.ranges(), {}, u"%s overlaps %s.\n", static_cast<const char16_t*>(first),
+                    static_cast<const char16_t*>(second));
         return false;
     }
 
@@ -141,7 +167,9 @@ private:
         char16_t written[textUnits];
         describe(copy, writer);
         describe(earlier, written);
-        (*console)->print(u"%s overwrites %s with its last word.\n", writer, written);
+        NamedRanges named(copy, earlier);
+        refuseChain(console, named.ranges(), {}, u"%s overwrites %s with its last word.\n",
+                    static_cast<const char16_t*>(writer), static_cast<const char16_t*>(written));
         return false;
     }
 

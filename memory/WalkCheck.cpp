@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/Console.h"
+#include "memory/ChainRefusal.h"
 #include "memory/HeapList.h"
 #include "memory/MemoryManager.h"
 #include "memory/PageTag.h"
@@ -50,13 +50,13 @@ private:
         while (address != PageTag::endOfChain) {
             PageTag tag{};
             if (!readTag(address, tag)) {
-                (*console)->print(u"can't read the tag at 0x%08x.\n", address);
+                refuseChain(console, {}, {}, u"can't read the tag at 0x%08x.\n", address);
                 return false;
             }
             if (!tags.push(tag) || !addresses.push(address)) return noMemory();
             address = tag.next;
             if (address == saved) {
-                (*console)->print(u"the tag chain loops at 0x%08x.\n", address);
+                refuseChain(console, {}, {}, u"the tag chain loops at 0x%08x.\n", address);
                 return false;
             }
             if (++steps == power) {
@@ -120,8 +120,11 @@ private:
             for (; region != regions.end() && region->page < end; ++region) {
                 if (region->deadline < static_cast<std::int64_t>(i)) continue;
                 const PageTag& tag = tags[i];
-                (*console)->print(u"range %d (0x%08x+0x%x) would overwrite the %s page 0x%08x before the 2nd bootloader reads it.\n",
-                                  i, walkDestination(rule, tag.dst), tag.len, region->kind, region->page);
+                const std::size_t ranges[] = {i};
+                const std::uint32_t pages[] = {region->page};
+                refuseChain(console, ranges, pages,
+                            u"range %d (0x%08x+0x%x) would overwrite the %s page 0x%08x before the 2nd bootloader reads it.\n",
+                            i, walkDestination(rule, tag.dst), tag.len, region->kind, region->page);
                 return false;
             }
         }
@@ -129,7 +132,7 @@ private:
     }
 
     bool noMemory() {
-        (*console)->print(u"can't allocate memory to check the tag chain.\n");
+        refuseChain(console, {}, {}, u"can't allocate memory to check the tag chain.\n");
         return false;
     }
 

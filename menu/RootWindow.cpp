@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "boot/BootCommand.h"
 #include "boot/BootMenu.h"
 #include "boot/BootSequence.h"
 #include "console/Console.h"
@@ -12,7 +13,6 @@
 #include "menu/ResourceIds.h"
 #include "menu/WideText.h"
 #include "platform/queries.h"
-#include "platform/ui.h"
 
 namespace {
 
@@ -164,23 +164,10 @@ void RootWindow::buildChildren(const CREATESTRUCTW* info) {
 }
 
 void RootWindow::boot(bool askFirst) {
-    BootMenu& menu = *BootMenu::instance();
-    if (askFirst) {
-        menu.collect();
-        const Preferences& p = menu.preferences;
-        if (p.safetyMessage != 0) {
-            std::uint32_t icon = p.pauseBeforeBoot != 0 ? platform::boxIconQuestion : platform::boxIconExclamation;
-            std::int32_t answer = platform::messageBox(window_, u"Data in memory will be lost.\nAre you sure?",
-                                                       u"WARNING", platform::boxYesNo | icon);
-            if (answer != platform::answerYes) return;
-            UpdateWindow(window_);
-        }
-    }
-    progressReset();
-    menu.print(u"BOOT START\n");
-    menu.collect();
-    (void)menu.savePreferences();
-    menu.boot();
+    // The window is drawn again at once after the question, before the boot holds the
+    // message loop.
+    runBootCommand(*BootMenu::instance(), askFirst,
+                   [](BootMenu& menu) { UpdateWindow(static_cast<HWND>(menu.rootWindow->handle())); });
 }
 
 bool RootWindow::notify(const NMHDR& header) {

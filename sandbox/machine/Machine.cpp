@@ -38,6 +38,7 @@ Machine::Machine(const MachineProfile& profile)
       peripherals(profile, [this](char c) { serialLine.send(std::string_view(&c, 1)); }) {
     for (const DeviceWindow& window : peripherals.windows()) bus.attach(window);
     devices[u"COM1:"] = openSerialPort;
+    recordStaging();
 }
 
 platform::Handle Machine::addHandle(std::unique_ptr<OpenObject> object) {

@@ -29,6 +29,7 @@
 #include "sandbox/machine/OpenObject.h"
 #include "sandbox/machine/RegisterAccess.h"
 #include "sandbox/machine/SerialLine.h"
+#include "sandbox/machine/StagingTrace.h"
 #include "sandbox/processor/ProcessorState.h"
 #include "sandbox/processor/RoutineRunner.h"
 #include "sandbox/processor/SwitchRecord.h"
@@ -58,6 +59,8 @@ struct MachineTraces {
     unsigned windowUpdates = 0;
     /// Set when the boot loader has left the platform.
     std::optional<SwitchRecord> platformLeft;
+    /// What the boot loader staged where, and what the check before the switch refused.
+    StagingTrace staging;
 };
 
 /// What a front end or a test plugs into the machine.

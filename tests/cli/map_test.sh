@@ -61,6 +61,24 @@ card pxa "$kernels/handover/handover-pxa2x0.elf"
 has "a PXA2x0 boot with an image" "$work/pxa.svg" ">0xa0000000 64 MiB<" ">image 0xa02" "<rect class=\"image\"" \
     ">segment 0xa0200000+"
 
+# Under a serial console the Console's lines go to the UART, not the window: the map
+# names the symbol block and the image all the same, and a chain the check refuses
+# still gets its map with the ranges it names in red.
+card serial "$kernels/handover/handover-sa11x0.elf"
+"$tembrel" boot --machine jornada720 --storage "$work/serial" --set "platform=HP Jornada 720 (US/UK)" --set "$dir" \
+    --set rootDevice=md --set serialConsole=1 --yes --executor none --map "$work/serial.svg" > "$work/out" 2>&1 ||
+    { echo "FAIL a serial-console boot with a map: status $?"; cat "$work/out"; failures=$((failures + 1)); }
+has "a serial-console boot" "$work/serial.svg" ">symbol block 0xc0" ">image 0xc0" "<rect class=\"image\"" \
+    "<rect class=\"symbol block\"" ">hand-over page<" ">2nd bootloader page<" ">stack page<"
+card serialoverlap "$kernels/overlap.elf"
+"$tembrel" boot --machine jornada720 --storage "$work/serialoverlap" --set "platform=HP Jornada 720 (US/UK)" \
+    --set "$dir" --set serialConsole=1 --yes --executor none --map "$work/serialoverlap.svg" > "$work/out" 2>&1
+[ $? -eq 1 ] || { echo "FAIL a refused serial-console boot did not fail"; failures=$((failures + 1)); }
+has "a refused chain under a serial console" "$work/serialoverlap.svg" \
+    "refused: range 1 (0xc0200ff0+0xff0) overlaps range 3 (0xc0201000+0x4)." ">range 1<" ">range 3<"
+[ "$(grep -c 'class="label conflict"' "$work/serialoverlap.svg")" -eq 2 ] ||
+    { echo "FAIL a refused chain under a serial console: not exactly its two ranges in red"; failures=$((failures + 1)); }
+
 # A boot that ends before the jump has no map, and says so.
 "$tembrel" boot --machine jornada720 --storage "$work/pxa" --set kernelName=missing.gz --yes \
     --map "$work/none.svg" > "$work/out" 2>&1

@@ -1,0 +1,49 @@
+// What the boot loader reported of its staging, as the machine's trace: the ranges
+// as the loader announced them, the pool pages by what they hold, and the refusal of
+// the check before the switch.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "memory/StagingObserver.h"
+
+namespace sandbox {
+
+struct StagingTrace {
+    struct Range {
+        StagingObserver::Range kind;
+        std::uint32_t start;  // as linked
+        std::uint32_t size;
+    };
+    struct Page {
+        StagingObserver::Page kind;
+        std::uint32_t physical;  // an address inside the page
+    };
+    struct Refusal {
+        std::u16string report;
+        std::vector<std::size_t> ranges;
+        std::vector<std::uint32_t> pages;
+    };
+
+    /// The chain's first tag; unset until the loader starts one.
+    std::optional<std::uint32_t> chain;
+    std::vector<Range> ranges;
+    std::vector<Page> pages;
+    std::optional<Refusal> refusal;
+
+    /// The last page reported as `kind`.
+    std::optional<std::uint32_t> page(StagingObserver::Page kind) const;
+};
+
+/// The name a map or a report gives a kind of range: "segment", "zero-fill",
+/// "symbol block" or "image".
+const char* rangeKindName(StagingObserver::Range kind);
+
+/// Makes the boot loader's staging reports land in the traces of the current machine.
+void recordStaging();
+
+}  // namespace sandbox
