@@ -148,6 +148,140 @@ void shutDown() {
     BootMenu::destroyInstance();
 }
 
+/// What the command line asked for, filled in as it is parsed.
+struct CommandLine {
+    frontend::MachineChoice machine;
+    BootChoice boot;
+    std::string catRoot, catName;
+    std::string lsRoot, lsPath;
+    std::string infoKernel, infoMap;
+};
+
+/// One sandbox option, from the table that tembrel.exe reads too.
+void addMachineOption(CLI::App* command, frontend::MachineChoice& machine, const frontend::MachineOption& o) {
+    CLI::Option* option = o.value != nullptr ? command->add_option(o.name, machine.*o.value, o.help)
+                                             : command->add_option(o.name, machine.*o.values, o.help)
+                                                   ->allow_extra_args(false);  // not the positionals after it
+    if (o.showDefault) option->capture_default_str();
+}
+
+/// The sandbox options every command but Boot takes.
+void addMachineOptions(CLI::App* command, frontend::MachineChoice& machine) {
+    for (const frontend::MachineOption& o : frontend::machineOptions) {
+        if (o.commands != frontend::OptionCommands::boot) addMachineOption(command, machine, o);
+    }
+}
+
+void addBootCommand(CLI::App& app, CommandLine& line) {
+    BootChoice& choice = line.boot;
+    CLI::App* command = app.add_subcommand("boot", "press Boot (the default)");
+    command->footer(
+        "Examples:\n"
+        "  tembrel boot --machine jornada720 --storage demo/storage --yes\n"
+        "  tembrel boot --machine ws003sh --storage cards --set platform=\"Sharp W-ZERO3 (WS003SH)\" \\\n"
+        "               --set kernelDirectory='\\Storage Card\\' --set rootDevice=md --no\n"
+        "  tembrel boot --machine jornada720 --storage cards --yes --executor none --map staging.svg\n"
+        "  tembrel boot --machine jornada720 --storage cards --yes --qemu --gdb=1234\n");
+    addMachineOptions(command, line.machine);
+    command->add_option("--set", choice.edits, "FIELD=VALUE: change what a page shows before Boot");
+    auto* yes = command->add_flag("--yes", choice.yes, "answer every question Yes");
+    command->add_flag("--no", choice.no, "answer every question No")->excludes(yes);
+    command->add_flag("--log", choice.log, "\"save to file\": the console goes to bootlog.txt on the card");
+    command->add_option("--executor", choice.afterSwitch.executor,
+                        "after the switch: arm runs the loader and the kernel on the emulated core, none stops")
+        ->check(CLI::IsMember({"arm", "none"}))
+        ->capture_default_str();
+    command->add_option("--instructions", choice.afterSwitch.instructionLimit,
+                        "bound on the instructions the emulated core runs")
+        ->capture_default_str();
+    addMachineOption(command, line.machine, frontend::machineOption("--snapshot"));
+    command->add_option("--map", choice.map,
+                        "draw where the staging put every page and range to FILE.svg, conflicts in red");
+    CLI::Option* qemuFlag = command->add_flag("--qemu", choice.afterSwitch.qemu,
+                      "boot the snapshot in qemu-system-arm (collie or mainstone) instead of the emulated core");
+    command->add_flag("--gdb{1234}", choice.afterSwitch.gdbPort,
+                      "with --qemu: hold QEMU at the first instruction for gdb on PORT (--gdb=PORT, default 1234)")
+        ->needs(qemuFlag);
+}
+
+void addFileCommands(CLI::App& app, CommandLine& line) {
+    CLI::App* cat = app.add_subcommand("cat", "read a file through the boot loader's own file sources");
+    cat->footer(
+        "Examples:\n"
+        "  tembrel cat --storage demo/storage '\\Storage Card\\' tembrel.cnf\n"
+        "  tembrel cat --disk 2=card.img 2:/ /boot/korvel.gz > korvel\n"
+        "  tembrel cat http://192.168.1.2:8080/ /korvel.gz > korvel\n");
+    addMachineOptions(cat, line.machine);
+    cat->add_option("ROOT", line.catRoot, "a kernel directory: \\Storage Card\\, 2:/ or http://host:port/")->required();
+    cat->add_option("NAME", line.catName, "the file's name under ROOT")->required();
+    CLI::App* ls = app.add_subcommand("ls", "list a folder through the boot loader's own file sources");
+    ls->footer(
+        "Examples:\n"
+        "  tembrel ls --storage demo/storage '\\Storage Card\\'\n"
+        "  tembrel ls --disk 2=card.img 2:/ /boot\n");
+    addMachineOptions(ls, line.machine);
+    ls->add_option("ROOT", line.lsRoot, "a kernel directory: \\Storage Card\\ or 2:/")->required();
+    ls->add_option("PATH", line.lsPath, "a folder under ROOT (default: ROOT itself)");
+}
+
+void addSettingsCommand(CLI::App& app, CommandLine& line) {
+    CLI::App* settings = app.add_subcommand("settings", "show the settings the pages would show");
+    settings->footer("Example:\n  tembrel settings --storage demo/storage\n");
+    addMachineOptions(settings, line.machine);
+}
+
+void addMachineCommands(CLI::App& app, CommandLine& line) {
+    CLI::App* info = app.add_subcommand("info", "show what the loader would stage for a kernel");
+    info->footer(
+        "Examples:\n"
+        "  tembrel info korvel.gz\n"
+        "  tembrel info korvel.gz --machine ws003sh --map staging.svg\n");
+    for (const frontend::MachineOption& o : frontend::machineOptions) {
+        if (o.commands == frontend::OptionCommands::all) addMachineOption(info, line.machine, o);
+    }
+    info->add_option("KERNEL", line.infoKernel, "an ELF kernel file, plain or gzip")->required();
+    info->add_option("--map", line.infoMap, "also prepare the jump and draw the staging map to FILE.svg, conflicts in red");
+    app.add_subcommand("machines", "list the simulated handhelds")->footer("Example:\n  tembrel machines\n");
+}
+
+/// The arguments as the parser takes them: Boot is the default command, so that
+/// "tembrel --machine x" means "tembrel boot --machine x"; CLI11 takes them reversed.
+std::vector<std::string> parsedArguments(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool helpOnly = !args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version");
+    if (!helpOnly && (args.empty() || args[0].rfind("-", 0) == 0)) args.insert(args.begin(), "boot");
+    std::reverse(args.begin(), args.end());
+    return args;
+}
+
+/// The command the line chose, on the machine it set up; the exit code.
+int runCommand(const CLI::App& app, CommandLine& line) {
+    if (app.got_subcommand("machines")) {
+        listMachines();
+        return checkedOutput(0);
+    }
+    std::string error;
+    line.boot.afterSwitch.snapshot = line.machine.snapshot;
+    if (!frontend::setUpMachine(line.machine, error)) {
+        std::fprintf(stderr, "tembrel: %s\n", error.c_str());
+        return exitUsage;
+    }
+    int status = 0;
+    if (app.got_subcommand("settings")) {
+        showSettings(*BootMenu::instance());
+    } else if (app.got_subcommand("info")) {
+        status = showKernelInfo(line.infoKernel, line.infoMap);
+    } else if (app.got_subcommand("ls")) {
+        status = listFolder(line.lsRoot, line.lsPath);
+    } else if (app.got_subcommand("cat")) {
+        status = catFile(line.catRoot, line.catName);
+    } else {
+        status = boot(line.boot);
+    }
+    shutDown();
+    return checkedOutput(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,118 +294,17 @@ int main(int argc, char** argv) {
         "  tembrel machines\n"
         "  tembrel --machine jornada720 --storage demo/storage --yes\n"
         "  tembrel boot --help\n");
-    frontend::MachineChoice machine;
-    BootChoice bootChoice;
-    // The sandbox options come from the table that tembrel.exe reads too.
-    auto addMachineOption = [&](CLI::App* command, const frontend::MachineOption& o) {
-        CLI::Option* option = o.value != nullptr ? command->add_option(o.name, machine.*o.value, o.help)
-                                                 : command->add_option(o.name, machine.*o.values, o.help)
-                                                       ->allow_extra_args(false);  // not the positionals after it
-        if (o.showDefault) option->capture_default_str();
-    };
-    auto addMachineOptions = [&](CLI::App* command) {
-        for (const frontend::MachineOption& o : frontend::machineOptions) {
-            if (o.commands != frontend::OptionCommands::boot) addMachineOption(command, o);
-        }
-    };
-    CLI::App* bootCommand = app.add_subcommand("boot", "press Boot (the default)");
-    bootCommand->footer(
-        "Examples:\n"
-        "  tembrel boot --machine jornada720 --storage demo/storage --yes\n"
-        "  tembrel boot --machine ws003sh --storage cards --set platform=\"Sharp W-ZERO3 (WS003SH)\" \\\n"
-        "               --set kernelDirectory='\\Storage Card\\' --set rootDevice=md --no\n"
-        "  tembrel boot --machine jornada720 --storage cards --yes --executor none --map staging.svg\n"
-        "  tembrel boot --machine jornada720 --storage cards --yes --qemu --gdb=1234\n");
-    addMachineOptions(bootCommand);
-    bootCommand->add_option("--set", bootChoice.edits, "FIELD=VALUE: change what a page shows before Boot");
-    auto* yes = bootCommand->add_flag("--yes", bootChoice.yes, "answer every question Yes");
-    bootCommand->add_flag("--no", bootChoice.no, "answer every question No")->excludes(yes);
-    bootCommand->add_flag("--log", bootChoice.log, "\"save to file\": the console goes to bootlog.txt on the card");
-    bootCommand->add_option("--executor", bootChoice.afterSwitch.executor,
-                            "after the switch: arm runs the loader and the kernel on the emulated core, none stops")
-        ->check(CLI::IsMember({"arm", "none"}))
-        ->capture_default_str();
-    bootCommand->add_option("--instructions", bootChoice.afterSwitch.instructionLimit,
-                            "bound on the instructions the emulated core runs")
-        ->capture_default_str();
-    addMachineOption(bootCommand, frontend::machineOption("--snapshot"));
-    bootCommand->add_option("--map", bootChoice.map,
-                            "draw where the staging put every page and range to FILE.svg, conflicts in red");
-    CLI::Option* qemuFlag = bootCommand->add_flag("--qemu", bootChoice.afterSwitch.qemu,
-                          "boot the snapshot in qemu-system-arm (collie or mainstone) instead of the emulated core");
-    bootCommand->add_flag("--gdb{1234}", bootChoice.afterSwitch.gdbPort,
-                          "with --qemu: hold QEMU at the first instruction for gdb on PORT (--gdb=PORT, default 1234)")
-        ->needs(qemuFlag);
-    CLI::App* settingsCommand = app.add_subcommand("settings", "show the settings the pages would show");
-    settingsCommand->footer("Example:\n  tembrel settings --storage demo/storage\n");
-    addMachineOptions(settingsCommand);
-    std::string catRoot, catName;
-    CLI::App* catCommand = app.add_subcommand("cat", "read a file through the boot loader's own file sources");
-    catCommand->footer(
-        "Examples:\n"
-        "  tembrel cat --storage demo/storage '\\Storage Card\\' tembrel.cnf\n"
-        "  tembrel cat --disk 2=card.img 2:/ /boot/korvel.gz > korvel\n"
-        "  tembrel cat http://192.168.1.2:8080/ /korvel.gz > korvel\n");
-    addMachineOptions(catCommand);
-    catCommand->add_option("ROOT", catRoot, "a kernel directory: \\Storage Card\\, 2:/ or http://host:port/")->required();
-    catCommand->add_option("NAME", catName, "the file's name under ROOT")->required();
-    std::string lsRoot, lsPath;
-    CLI::App* lsCommand = app.add_subcommand("ls", "list a folder through the boot loader's own file sources");
-    lsCommand->footer(
-        "Examples:\n"
-        "  tembrel ls --storage demo/storage '\\Storage Card\\'\n"
-        "  tembrel ls --disk 2=card.img 2:/ /boot\n");
-    addMachineOptions(lsCommand);
-    lsCommand->add_option("ROOT", lsRoot, "a kernel directory: \\Storage Card\\ or 2:/")->required();
-    lsCommand->add_option("PATH", lsPath, "a folder under ROOT (default: ROOT itself)");
-    std::string infoKernel;
-    CLI::App* infoCommand = app.add_subcommand("info", "show what the loader would stage for a kernel");
-    infoCommand->footer(
-        "Examples:\n"
-        "  tembrel info korvel.gz\n"
-        "  tembrel info korvel.gz --machine ws003sh --map staging.svg\n");
-    for (const frontend::MachineOption& o : frontend::machineOptions) {
-        if (o.commands == frontend::OptionCommands::all) addMachineOption(infoCommand, o);
-    }
-    infoCommand->add_option("KERNEL", infoKernel, "an ELF kernel file, plain or gzip")->required();
-    std::string infoMap;
-    infoCommand->add_option("--map", infoMap,
-                            "also prepare the jump and draw the staging map to FILE.svg, conflicts in red");
-    app.add_subcommand("machines", "list the simulated handhelds")->footer("Example:\n  tembrel machines\n");
+    CommandLine line;
+    // In the order --help lists them.
+    addBootCommand(app, line);
+    addSettingsCommand(app, line);
+    addFileCommands(app, line);
+    addMachineCommands(app, line);
     app.require_subcommand(0, 1);
-    // Boot is the default: "tembrel --machine x" means "tembrel boot --machine x".
-    std::vector<std::string> args(argv + 1, argv + argc);
-    bool helpOnly = !args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version");
-    if (!helpOnly && (args.empty() || args[0].rfind("-", 0) == 0)) args.insert(args.begin(), "boot");
-    std::reverse(args.begin(), args.end());
     try {
-        app.parse(args);
+        app.parse(parsedArguments(argc, argv));
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : exitUsage;
     }
-
-    if (app.got_subcommand("machines")) {
-        listMachines();
-        return checkedOutput(0);
-    }
-    std::string error;
-    bootChoice.afterSwitch.snapshot = machine.snapshot;
-    if (!frontend::setUpMachine(machine, error)) {
-        std::fprintf(stderr, "tembrel: %s\n", error.c_str());
-        return exitUsage;
-    }
-    int status = 0;
-    if (app.got_subcommand("settings")) {
-        showSettings(*BootMenu::instance());
-    } else if (app.got_subcommand("info")) {
-        status = showKernelInfo(infoKernel, infoMap);
-    } else if (app.got_subcommand("ls")) {
-        status = listFolder(lsRoot, lsPath);
-    } else if (app.got_subcommand("cat")) {
-        status = catFile(catRoot, catName);
-    } else {
-        status = boot(bootChoice);
-    }
-    shutDown();
-    return checkedOutput(status);
+    return runCommand(app, line);
 }
