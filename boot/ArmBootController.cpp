@@ -74,7 +74,7 @@ bool ArmBootController::setup() {
 
 bool ArmBootController::create() {
     releaseComponents();
-    architecture = newArchitecture(architectureCode, &console, &memoryManager);
+    architecture = newArchitecture(architectureCode, &console, memoryManager.address());
     if (architecture == nullptr) {
         console->print(u"Unsupported architecture.\n");
         return false;

@@ -23,17 +23,13 @@ BootController::~BootController() {
     HardwareConsole::destroyInstance();
 }
 
-// Each pointer is cleared as its component goes, so that nothing destroyed later (the
+// Each slot is emptied as its component goes, so that nothing destroyed later (the
 // hardware console) reaches a component that is gone.
 void BootController::releaseComponents() {
-    delete memoryManager;
-    memoryManager = nullptr;
-    delete architecture;
-    architecture = nullptr;
-    delete fileManager;
-    fileManager = nullptr;
-    delete loader;
-    loader = nullptr;
+    memoryManager.reset();
+    architecture.reset();
+    fileManager.reset();
+    loader.reset();
 }
 
 BootController* BootController::instance() {
@@ -58,8 +54,7 @@ bool BootController::create() {
 }
 
 bool BootController::attachLoader() {
-    delete loader;
-    loader = nullptr;
+    loader.reset();
     if (Loader::objectFormat(*fileManager) != Loader::elfFormat) {
         console->print(u"unknown file format.\n");
         return false;
@@ -68,8 +63,7 @@ bool BootController::attachLoader() {
 }
 
 bool BootController::attachElfLoader() {
-    delete loader;
-    loader = new (std::nothrow) ElfLoader(&console, &memoryManager, *BootMenu::instance());
+    loader = new (std::nothrow) ElfLoader(&console, memoryManager.address(), *BootMenu::instance());
     return loader != nullptr;
 }
 

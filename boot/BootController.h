@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "arch/MachineFacts.h"
+#include "boot/ComponentSlot.h"
 #include "boot/MemorySlotMapper.h"
 #include "boot/Preferences.h"
 #include "file/FileSourceKind.h"
@@ -71,12 +72,12 @@ public:
     // The components receive the addresses of `console` and `memoryManager`, so they
     // follow the console and memory manager chosen after they were built.
     Console* console;
-    Architecture* architecture = nullptr;
-    MemoryManager* memoryManager = nullptr;
-    FileManager* fileManager = nullptr;
-    Loader* loader = nullptr;
+    ComponentSlot<Architecture> architecture;
+    ComponentSlot<MemoryManager> memoryManager;
+    ComponentSlot<FileManager> fileManager;
+    ComponentSlot<Loader> loader;
     /// The UART consoles' way to their registers, through `memoryManager`.
-    MemorySlotMapper registerMapper{&memoryManager};
+    MemorySlotMapper registerMapper{memoryManager.address()};
 
 protected:
     BootController();
@@ -84,7 +85,8 @@ protected:
     /// Attaches the ELF loader, releasing an earlier attempt's loader.
     [[nodiscard]] bool attachElfLoader();
 
-    /// Destroys the components of an earlier attempt, in the destruction order.
+    /// Empties the slots of an earlier attempt's components, the memory manager first:
+    /// the others may still ask it to unmap as they go, and find it gone.
     void releaseComponents();
 
     /// The settings part of setup(): serial console and speed, file source, kernel

@@ -52,7 +52,7 @@ BootStep openKernel(BootMenu& menu, BootController& c, std::uint32_t& imageBytes
     if (!c.fileManager->open(c.kernelName, openFlags)) return fail(u"Can't open kernel image.\n");
     menu.progress("5");
     if (!c.attachLoader() || c.loader == nullptr) return failClosing(u"Can't attach loader.\n");
-    if (!c.loader->setFile(c.fileManager)) return failClosing(u"Can't initialize loader.\n");
+    if (!c.loader->setFile(c.fileManager.pointer())) return failClosing(u"Can't initialize loader.\n");
     menu.progress("6");
 
     std::uint32_t kernelBytes = c.memoryManager->roundUp(c.loader->memorySize());

@@ -46,9 +46,9 @@ public:
     [[nodiscard]] bool create() override {
         release();
         if (architectureCode == sa11x0) {
-            architecture = new Sa11x0Architecture(&console, &memoryManager, *BootMenu::instance(), *BootMenu::instance());
+            architecture = new Sa11x0Architecture(&console, memoryManager.address(), *BootMenu::instance(), *BootMenu::instance());
         } else {
-            architecture = new Pxa2x0Architecture(&console, &memoryManager, *BootMenu::instance(), *BootMenu::instance());
+            architecture = new Pxa2x0Architecture(&console, memoryManager.address(), *BootMenu::instance(), *BootMenu::instance());
         }
         memoryManager = new LockPagesMemoryManager(architecture->lockPagesProcedure(), architecture->unlockPagesProcedure(),
                                                    &console, 4096, 0);
@@ -57,21 +57,16 @@ public:
         return true;
     }
     [[nodiscard]] bool attachLoader() override {
-        delete loader;
-        loader = new ElfLoader(&console, &memoryManager, *BootMenu::instance());
+        loader = new ElfLoader(&console, memoryManager.address(), *BootMenu::instance());
         return true;
     }
 
 private:
     void release() {
-        delete loader;
-        delete fileManager;
-        delete memoryManager;
-        delete architecture;
-        loader = nullptr;
-        fileManager = nullptr;
-        memoryManager = nullptr;
-        architecture = nullptr;
+        loader.reset();
+        fileManager.reset();
+        memoryManager.reset();
+        architecture.reset();
     }
 
     const std::map<std::u16string, std::vector<std::uint8_t>>& files;

@@ -56,8 +56,8 @@ TEST_F(ArmBootControllerTest, ProcessorPatternsChooseTheBackEnd) {
         EXPECT_EQ(controller->memoryMethod, 1u);
         ASSERT_TRUE(controller->create()) << output();
         bool sa = row.architectureCode == BootController::sa11x0;
-        EXPECT_EQ(dynamic_cast<Sa11x0Architecture*>(controller->architecture) != nullptr, sa);
-        EXPECT_EQ(dynamic_cast<Pxa2x0Architecture*>(controller->architecture) != nullptr, !sa);
+        EXPECT_EQ(dynamic_cast<Sa11x0Architecture*>(controller->architecture.get()) != nullptr, sa);
+        EXPECT_EQ(dynamic_cast<Pxa2x0Architecture*>(controller->architecture.get()) != nullptr, !sa);
         EXPECT_NE(controller->memoryManager, nullptr);
         EXPECT_NE(controller->fileManager, nullptr);
         EXPECT_EQ(Console::instance(), controller->console);

@@ -108,26 +108,22 @@ public:
     }
     [[nodiscard]] bool create() override {
         release();
-        architecture = new FakeArchitecture(&console, &memoryManager, *BootMenu::instance(), *BootMenu::instance());
+        architecture = new FakeArchitecture(&console, memoryManager.address(), *BootMenu::instance(), *BootMenu::instance());
         memoryManager = new FakeMemoryManager(&console);
         Console::setInstance(console);
         fileManager = new FakeFileManager(&console);
         return step("create");
     }
     [[nodiscard]] bool attachLoader() override {
-        delete loader;
-        loader = new FakeLoader(&console, &memoryManager);
+        loader = new FakeLoader(&console, memoryManager.address());
         return step("attachLoader");
     }
 
 private:
     void release() {
-        delete architecture;
-        delete memoryManager;
-        delete fileManager;
-        architecture = nullptr;
-        memoryManager = nullptr;
-        fileManager = nullptr;
+        architecture.reset();
+        memoryManager.reset();
+        fileManager.reset();
     }
 };
 

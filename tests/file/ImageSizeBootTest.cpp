@@ -62,12 +62,12 @@ public:
     }
     [[nodiscard]] bool create() override {
         memoryManager = new StandInMemory(&console);
-        architecture = new StandInArchitecture(&console, &memoryManager, *BootMenu::instance(), *BootMenu::instance());
+        architecture = new StandInArchitecture(&console, memoryManager.address(), *BootMenu::instance(), *BootMenu::instance());
         fileManager = new GzipFileManager(&console, fileSourceKind);
         return true;
     }
     [[nodiscard]] bool attachLoader() override {
-        loader = new StandInLoader(&console, &memoryManager);
+        loader = new StandInLoader(&console, memoryManager.address());
         return true;
     }
 };
@@ -82,7 +82,7 @@ protected:
         ImageController* controller =
             static_cast<ImageController*>(BootController::install(std::make_unique<ImageController>()));
         runBootSequence();
-        requested = static_cast<StandInArchitecture*>(controller->architecture)->requested;
+        requested = static_cast<StandInArchitecture*>(controller->architecture.get())->requested;
         EXPECT_EQ(machine.traces.boxes.size(), 1u);
         EXPECT_TRUE(machine.handles.empty()) << "a file was left open";
         return machine.traces.boxes.empty() ? "" : utf8(machine.traces.boxes.back().text);
