@@ -68,7 +68,6 @@ void GzipFileManager::rememberName(const char16_t* name) {
     for (; name[length] != 0 && length + 1 < nameCapacity; ++length) openedName[length] = name[length];
     openedName[length] = 0;
     found = {};
-    damageTold = false;
 }
 
 std::uint32_t GzipFileManager::size() {

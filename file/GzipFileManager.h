@@ -131,8 +131,8 @@ private:
     /// Source offset just past the input that has been read into the buffer.
     std::uint32_t inputEnd = 0;
     GzipRestartIndex index;
+    /// The damage met since the file was opened; its line was printed when first met.
     GzipDamage found;
-    bool damageTold = false;
     /// The name the file was opened by, for the line that names its damage.
     char16_t openedName[nameCapacity] = {};
 };

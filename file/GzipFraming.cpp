@@ -125,9 +125,9 @@ void GzipFileManager::finishMember() {
 
 void GzipFileManager::markDamaged(GzipDamage::Kind kind) {
     status = Z_DATA_ERROR;
+    bool told = found.found();
     found = {kind, inputEnd - stream->avail_in};
-    if (damageTold) return;
-    damageTold = true;
+    if (told) return;
     (*console)->print(u"%s is damaged: %s at file offset 0x%x.\n", static_cast<const char16_t*>(openedName), found.text(),
                       found.offset);
 }

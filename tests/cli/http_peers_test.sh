@@ -10,30 +10,7 @@ server=""
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 
-# run NAME STATUS -- COMMAND...: runs tembrel COMMAND, bounded well below the network
-# time-out that a held connection would otherwise run into, and checks its status.
-run() {
-    name=$1 status=$2
-    shift 3
-    timeout 20 "$tembrel" "$@" > "$work/stdout" 2> "$work/err" < /dev/null
-    got=$?
-    cat "$work/stdout" "$work/err" > "$work/out"
-    [ "$got" -eq "$status" ] && return 0
-    echo "FAIL $name: status $got, expected $status"; cat "$work/out"; failures=$((failures + 1))
-    return 1
-}
-
-# said NAME TEXT...: each TEXT occurs in what the last run printed.
-said() {
-    name=$1
-    shift
-    for text in "$@"; do
-        grep -qF -- "$text" "$work/out" && continue
-        echo "FAIL $name: no \"$text\""; cat "$work/out"; failures=$((failures + 1))
-        return 1
-    done
-    echo "ok   $name"
-}
+. "$(dirname "$0")/expect.sh"
 
 mkdir -p "$work/www" "$work/storage/Storage Card"
 gzip -n -c "$kernels/handover-sa11x0.elf" > "$work/www/korvel.gz"
@@ -92,24 +69,26 @@ done
 [ -n "$port" ] || { echo "FAIL: the server did not start"; cat "$work/server.log"; exit 1; }
 root="http://127.0.0.1:$port/"
 
-if run "a file from a server that holds the connection" 0 -- cat --storage "$work/storage" "$root" /korvel.gz; then
-    gzip -dc "$work/www/korvel.gz" | cmp -s - "$work/stdout" && echo "ok   a file from a server that holds the connection" ||
-        { echo "FAIL: the file from the holding server differs"; failures=$((failures + 1)); }
+# Bounded well below the network time-out that a held connection would run into.
+if timeout 20 "$tembrel" cat --storage "$work/storage" "$root" /korvel.gz > "$work/stdout" 2> "$work/err" < /dev/null &&
+    gzip -dc "$work/www/korvel.gz" | cmp -s - "$work/stdout"; then
+    echo "ok   a file from a server that holds the connection"
+else
+    echo "FAIL: the file from the holding server did not come whole"; cat "$work/err"; failures=$((failures + 1))
 fi
-run "a boot from a server that holds the connection" 0 -- boot --machine jornada720 --storage "$work/storage" \
-    --set "platform=HP Jornada 720 (US/UK)" --set "kernelDirectory=$root" --set kernelName=/korvel.gz \
-    --set rootDevice=md --set rootImageName=/miniroot.fs --yes &&
-    said "a boot from a server that holds the connection" "image: ok" "result: ok" "kernel exited with status 0"
+expect "a boot from a server that holds the connection" 0 "image: ok" "result: ok" "kernel exited with status 0" -- \
+    boot --machine jornada720 --storage "$work/storage" --set "platform=HP Jornada 720 (US/UK)" \
+    --set "kernelDirectory=$root" --set kernelName=/korvel.gz --set rootDevice=md --set rootImageName=/miniroot.fs --yes
 
 # Names that would add header lines to the request.
 : > "$work/requests.log"
 crlf=$(printf '/korvel.gz\r\nX-Injected: 1')
-run "a file name with CR LF" 1 -- cat --storage "$work/storage" "$root" "$crlf" &&
-    said "a file name with CR LF" 'control character 0x0d in name "/korvel.gz??X-Injected: 1".'
+expect "a file name with CR LF" 1 'control character 0x0d in name "/korvel.gz??X-Injected: 1".' -- \
+    cat --storage "$work/storage" "$root" "$crlf"
 lf=$(printf '/korvel.gz\nX-Injected: 1')
-run "a kernel name with LF" 1 -- boot --machine jornada720 --storage "$work/storage" \
-    --set "platform=HP Jornada 720 (US/UK)" --set "kernelDirectory=$root" --set "kernelName=$lf" --yes &&
-    said "a kernel name with LF" 'control character 0x0a in name "/korvel.gz?X-Injected: 1".' "[BOOT FAILED]"
+expect "a kernel name with LF" 1 'control character 0x0a in name "/korvel.gz?X-Injected: 1".' "[BOOT FAILED]" -- \
+    boot --machine jornada720 --storage "$work/storage" --set "platform=HP Jornada 720 (US/UK)" \
+    --set "kernelDirectory=$root" --set "kernelName=$lf" --yes
 if grep -q korvel "$work/requests.log"; then
     echo "FAIL: requests were sent for the refused names"; cat "$work/requests.log"; failures=$((failures + 1))
 else

@@ -84,8 +84,10 @@ def run_seed(tool, work, seed):
     return mismatches
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def arguments(description):
+    """The command line an oracle takes: --tool, --work, FIRST_SEED and COUNT; the
+    arguments, and the work folder, made."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--tool", required=True, help="the oracle_boot program")
     parser.add_argument("--work", required=True, help="folder for the kernels and RAM dumps")
     parser.add_argument("first", type=int)
@@ -93,6 +95,11 @@ def main():
     args = parser.parse_args()
     work = Path(args.work)
     work.mkdir(parents=True, exist_ok=True)
+    return args, work
+
+
+def main():
+    args, work = arguments(__doc__.splitlines()[0])
     failed = 0
     for seed in range(args.first, args.first + args.count):
         if run_seed(args.tool, work, seed):

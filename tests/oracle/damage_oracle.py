@@ -11,7 +11,6 @@ the files are stored deflate blocks, whose damaged bytes still decode. The first
 trial of each kernel leaves its files whole, and that boot must go on.
 
 Usage: damage_oracle.py --tool ORACLE_BOOT --work FOLDER FIRST_SEED COUNT"""
-import argparse
 import random
 import shutil
 import subprocess
@@ -48,6 +47,7 @@ class Subject:
     """One random kernel, built once, and its image, for a run of trials."""
 
     def __init__(self, index, work):
+        self.index = index
         self.kernel = kernel_gen.random_kernel(index)
         self.kernel.gzip_kernel = True
         self.kernel.gzip_image = self.kernel.image is not None
@@ -126,22 +126,15 @@ def judge(seed, result, status, same, elf, ranges, physical, low, dump, subject)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--tool", required=True, help="the oracle_boot program")
-    parser.add_argument("--work", required=True, help="folder for the kernels and RAM dumps")
-    parser.add_argument("first", type=int)
-    parser.add_argument("count", type=int)
-    args = parser.parse_args()
-    work = Path(args.work)
-    work.mkdir(parents=True, exist_ok=True)
-    subjects = {}
+    args, work = boot_oracle.arguments(__doc__.splitlines()[0])
+    subject = None
     faults = 0
     tally = {"entered": 0, "refused": 0}
     for seed in range(args.first, args.first + args.count):
         index = seed // TRIALS_PER_KERNEL
-        if index not in subjects:
-            subjects = {index: Subject(index, work)}
-        fault = trial(args.tool, work, subjects[index], seed, tally)
+        if subject is None or subject.index != index:
+            subject = Subject(index, work)
+        fault = trial(args.tool, work, subject, seed, tally)
         if fault:
             print(fault)
             faults += 1
