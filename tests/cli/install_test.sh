@@ -1,7 +1,8 @@
 #!/bin/sh
 # The installed tool: cmake --install into a staging folder gives a tembrel that runs
 # from there against the demo card, with its man page and bash completion, and cpack
-# makes a Debian package that holds them and names what the tool runs at run time.
+# makes a Debian package that holds them, names what the tool runs at run time, and
+# that lintian passes without an error.
 set -u
 build=$1
 source=$2
@@ -18,8 +19,7 @@ tembrel="$work/stage/bin/tembrel"
 "$tembrel" settings --storage "$source/demo/storage" > "$work/settings" || fail "settings against the demo card"
 grep -q "^kernelDirectory" "$work/settings" || fail "no settings from the demo card"
 "$tembrel" ls --storage "$source/demo/storage" '\Storage Card\' | grep -q " tembrel.cnf$" || fail "ls of the demo card"
-man -l "$work/stage/share/man/man1/tembrel.1" 2>/dev/null | grep -q "tembrel ls" ||
-    grep -q '^\.TH TEMBREL 1' "$work/stage/share/man/man1/tembrel.1" || fail "no man page"
+zcat "$work/stage/share/man/man1/tembrel.1.gz" | grep -q '^\.TH TEMBREL 1' || fail "no compressed man page"
 PATH="$work/stage/bin:$PATH" bash -c ". '$work/stage/share/bash-completion/completions/tembrel'
     COMP_WORDS=(tembrel boot --mach); COMP_CWORD=2; _tembrel; [ \"\${COMPREPLY[*]}\" = --machine ] || exit 1
     COMP_WORDS=(tembrel --machine ws00); COMP_CWORD=2; _tembrel; [ \"\${COMPREPLY[0]}\" = ws003sh ]" ||
@@ -30,12 +30,18 @@ PATH="$work/stage/bin:$PATH" bash -c ". '$work/stage/share/bash-completion/compl
 deb=$(ls "$work"/package/*.deb)
 dpkg-deb --field "$deb" Package | grep -qx tembrel || fail "package name"
 depends=$(dpkg-deb --field "$deb" Depends)
-for needed in qemu-system-arm libunicorn2 zlib1g libstdc++6; do
+for needed in libunicorn2 zlib1g libstdc++6; do
     echo "$depends" | grep -q "$needed" || fail "the package does not depend on $needed: $depends"
 done
+# Only --qemu runs QEMU: the tool works without it.
+case "$depends" in *qemu*) fail "the package depends on QEMU: $depends" ;; esac
+dpkg-deb --field "$deb" Recommends | grep -qx qemu-system-arm || fail "qemu-system-arm is not recommended"
 dpkg-deb --contents "$deb" > "$work/contents"
-for file in ./usr/bin/tembrel ./usr/share/man/man1/tembrel.1 ./usr/share/bash-completion/completions/tembrel; do
+for file in ./usr/bin/tembrel ./usr/share/man/man1/tembrel.1.gz ./usr/share/bash-completion/completions/tembrel \
+    ./usr/share/doc/tembrel/copyright ./usr/share/doc/tembrel/changelog.gz; do
     grep -q " $file\$" "$work/contents" || fail "the package lacks $file"
 done
+lintian --fail-on error --tag-display-limit 0 "$deb" > "$work/lintian" 2>&1 ||
+    { cat "$work/lintian"; fail "lintian finds errors in the package"; }
 [ "$failures" -eq 0 ] && echo "ok   installed tool and package"
 [ "$failures" -eq 0 ]
