@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "boot/ArmBootController.h"
 #include "boot/BootMenu.h"
 #include "boot/BootSequence.h"
+#include "cli/InfoReport.h"
+#include "cli/KernelFacts.h"
 #include "cli/MapCommand.h"
 #include "file/FileManager.h"
 #include "host/CodePage.h"
@@ -15,10 +18,28 @@
 
 namespace {
 
-/// The boot's lines go to standard output.
+/// The boot's lines: on standard output, or, when standard output carries JSON, held
+/// back and shown on standard error only if the look fails.
 class OutputPage : public ConsolePageLink {
 public:
-    void print(const char16_t* text, bool) override { std::fputs(host::toUtf8(text).c_str(), stdout); }
+    explicit OutputPage(bool holdBack) : holdBack(holdBack) {}
+
+    void print(const char16_t* text, bool) override { say(host::toUtf8(text)); }
+
+    void say(const std::string& text) {
+        if (holdBack) held += text;
+        else std::fputs(text.c_str(), stdout);
+    }
+
+    /// After a failure, what was held back explains it.
+    void release() {
+        std::fputs(held.c_str(), stderr);
+        held.clear();
+    }
+
+private:
+    bool holdBack;
+    std::string held;
 };
 
 /// The boot controller for a look at one file: it attaches the ELF loader whatever
@@ -43,18 +64,38 @@ void lookAt(Preferences& p, const std::u16string& name) {
     p.pauseBeforeBoot = 0;
 }
 
-/// Goes on to the jump as a boot does and draws the map of what it left, or of the
-/// chain its check refused. False when no map was made.
-bool drawMap(BootMenu& menu, BootController& controller, std::uint32_t bootPage, const std::string& path) {
-    (void)sandbox::runUntilSwitch([&] { (void)handOver(menu, controller, bootPage); });
-    std::string message;
-    bool drawn = drawMapOfJump(path, message);
-    std::fputs(message.c_str(), stdout);
-    return drawn;
+/// The report of the check before the switch, without its line end.
+std::optional<std::string> refusalReport() {
+    const auto& refusal = sandbox::machine().traces.staging.refusal;
+    if (!refusal) return std::nullopt;
+    std::string report = host::toUtf8(refusal->report);
+    while (!report.empty() && report.back() == '\n') report.pop_back();
+    return report;
 }
 
-/// The boot's own staging with the boot controller's components; the exit code.
-int stage(BootMenu& menu, const std::string& map) {
+/// Goes on to the jump as a boot does and draws the map of what it left, or of the
+/// chain its check refused. The exit code: a failure when no map was made or the
+/// jump was refused, as a boot's would be.
+int drawMap(BootMenu& menu, BootController& controller, std::uint32_t bootPage, const std::string& path,
+            OutputPage& page, InfoOutcome& outcome) {
+    BootStep jumped;
+    (void)sandbox::runUntilSwitch([&] { jumped = handOver(menu, controller, bootPage); });
+    if (jumped.closeFirst) controller.fileManager->close();
+    std::string message;
+    bool drawn = drawMapOfJump(path, message);
+    page.say(message);
+    if (drawn) outcome.map = path;
+    outcome.refusal = refusalReport();
+    if (jumped.failed()) {
+        page.release();
+        std::fprintf(stderr, "tembrel: %s", host::toUtf8(jumped.failure).c_str());
+    }
+    return drawn && !jumped.failed() ? 0 : 1;
+}
+
+/// The boot's own staging with the boot controller's components, then what it
+/// found; the exit code.
+int stage(BootMenu& menu, OutputPage& page, const std::string& kernel, const InfoChoice& choice) {
     BootController& controller = *BootController::install(std::make_unique<KernelInfoController>());
     if (!controller.setup() || !controller.create()) return 1;
     std::uint32_t bootPage = 0;
@@ -63,12 +104,22 @@ int stage(BootMenu& menu, const std::string& map) {
         if (staged.closeFirst) controller.fileManager->close();
         return 1;
     }
-    return map.empty() || drawMap(menu, controller, bootPage, map) ? 0 : 1;
+    sandbox::Machine& machine = sandbox::machine();
+    std::optional<KernelFacts> facts = kernelFacts(machine);
+    if (!facts) {
+        std::fputs("tembrel: the loader staged no range of the kernel\n", stderr);
+        return 1;
+    }
+    if (!choice.json) page.say(factsText(*facts, machine.profile));
+    InfoOutcome outcome;
+    int status = choice.map.empty() ? 0 : drawMap(menu, controller, bootPage, choice.map, page, outcome);
+    if (choice.json) std::fputs(factsJson(kernel, *facts, machine.profile, outcome).c_str(), stdout);
+    return status;
 }
 
 }  // namespace
 
-int showKernelInfo(const std::string& kernel, const std::string& map) {
+int showKernelInfo(const std::string& kernel, const InfoChoice& choice) {
     std::filesystem::path path = std::filesystem::absolute(kernel);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
@@ -77,11 +128,12 @@ int showKernelInfo(const std::string& kernel, const std::string& map) {
     }
     // The kernel's folder is the object store's root for this look.
     sandbox::machine().storageRoot = path.parent_path();
-    OutputPage page;
+    OutputPage page(choice.json);
     BootMenu& menu = *BootMenu::instance();
     menu.consoleTab = &page;
     lookAt(menu.preferences, host::fromUtf8(path.filename().string()));
-    int status = stage(menu, map);
+    int status = stage(menu, page, kernel, choice);
     menu.consoleTab = nullptr;
+    if (status != 0) page.release();
     return status;
 }

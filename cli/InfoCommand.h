@@ -3,8 +3,15 @@
 
 #include <string>
 
+struct InfoChoice {
+    std::string map;    // also draw the staging map to this file
+    bool json = false;  // the facts as JSON on standard output, the loader's lines only on failure
+};
+
 /// Stages the host file `kernel` (gzip or plain ELF) into a sandbox page pool as a
-/// boot would, printing the loader's lines: the memorySize summary, each segment, the
-/// symbol block and the chain's link counts. With a `map` path, it goes on to the
-/// jump as a boot would and draws the staging map there. Returns the exit code.
-int showKernelInfo(const std::string& kernel, const std::string& map);
+/// boot would, printing the loader's lines (the memorySize summary, each segment, the
+/// symbol block and the chain's link counts), then the kernel's entry point, span and
+/// whether it fits the machine's RAM. With a map, it goes on to the jump as a boot
+/// would and draws the staging map there; a chain the check before the jump refuses
+/// fails the look. Returns the exit code.
+int showKernelInfo(const std::string& kernel, const InfoChoice& choice);

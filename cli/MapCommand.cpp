@@ -1,6 +1,7 @@
 #include "cli/MapCommand.h"
 
 #include "cli/MapDrawing.h"
+#include "cli/MapFile.h"
 #include "cli/StagingMap.h"
 
 bool drawMapOfJump(const std::string& path, std::string& message) {
@@ -14,4 +15,8 @@ bool drawMapOfJump(const std::string& path, std::string& message) {
     bool written = writeStagingMap(buildStagingMap(machine), path, error);
     message = written ? "staging map written to " + path + "\n" : error + "\n";
     return written;
+}
+
+std::string mapPathProblem(const std::string& path) {
+    return mapFormatOf(path) ? "" : "the map's file name must end in .svg or .png: " + path;
 }

@@ -8,3 +8,7 @@
 /// in its memory. `message` receives a line for the user: where the map went, or why
 /// there is none. False when no map was written.
 bool drawMapOfJump(const std::string& path, std::string& message);
+
+/// Why `path` cannot name a map file, for the option's check: empty when it ends in
+/// .svg or .png.
+std::string mapPathProblem(const std::string& path);

@@ -48,17 +48,28 @@ void addPages(StagingMap& map, const sandbox::StagingTrace& trace) {
 
 /// Joins a range to the last run when it follows it in memory and is of its kind and
 /// its standing with the check.
-void addRange(StagingMap& map, std::size_t index, std::uint32_t start, std::uint32_t size, const std::string& kind,
+void addRange(StagingMap& map, std::size_t index, std::uint32_t start, const PageTag& tag, const std::string& kind,
               bool conflict) {
     if (!map.runs.empty()) {
         StagingMap::Run& last = map.runs.back();
         if (last.kind == kind && last.conflict == conflict && last.start + last.size == start) {
             last.lastRange = index;
-            last.size += size;
+            last.size += tag.len;
             return;
         }
     }
-    map.runs.push_back({index, index, start, size, kind, conflict});
+    map.runs.push_back({index, index, start, tag.len, kind, conflict, tag.dst});
+}
+
+StagingMap::Area headroomOf(const StagingMap& map) {
+    std::uint64_t top = 0;
+    for (const StagingMap::Run& r : map.runs) top = std::max(top, std::uint64_t{r.start} + r.size);
+    std::uint64_t limit = std::uint64_t{map.installed.start} + map.installed.size;
+    for (const StagingMap::Page& p : map.pages) {
+        if (p.physical >= top) limit = std::min<std::uint64_t>(limit, p.physical);
+    }
+    if (map.runs.empty() || top >= limit) return {};
+    return {static_cast<std::uint32_t>(top), static_cast<std::uint32_t>(limit - top)};
 }
 
 void markRefusal(StagingMap& map, const sandbox::StagingTrace::Refusal& refusal) {
@@ -87,8 +98,10 @@ StagingMap buildStagingMap(sandbox::Machine& machine) {
     for (std::size_t i = 0; i < walk.ranges.size(); ++i) {
         const PageTag& tag = walk.ranges[i].tag;
         bool conflict = std::find(conflicts.begin(), conflicts.end(), i) != conflicts.end();
-        addRange(map, i, walkDestination(rule, tag.dst), tag.len, kindOf(trace, tag), conflict);
+        addRange(map, i, walkDestination(rule, tag.dst), tag, kindOf(trace, tag), conflict);
     }
     if (trace.refusal) markRefusal(map, *trace.refusal);
+    map.kernel = kernelFacts(machine);
+    map.headroom = headroomOf(map);
     return map;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/KernelFacts.h"
 #include "sandbox/machine/Machine.h"
 
 struct StagingMap {
@@ -30,6 +31,9 @@ struct StagingMap {
         std::uint32_t size;
         std::string kind;
         bool conflict = false;
+        std::uint32_t linked;  // where its first range was linked
+
+        bool ofKernel() const { return kind != "image"; }
     };
 
     std::string machine;
@@ -38,6 +42,11 @@ struct StagingMap {
     std::uint32_t pageSize = 4096;
     std::vector<Page> pages;
     std::vector<Run> runs;
+    /// The entry point and the kernel's span; unset when the hand-over page is not filled.
+    std::optional<KernelFacts> kernel;
+    /// The free RAM from the end of the highest range to the first pool page above it,
+    /// or to the end of the installed RAM; of size 0 when there is none.
+    Area headroom{};
     /// What the check before the switch said when it refused the chain; empty when
     /// the chain passed it.
     std::string refusal;
@@ -45,5 +54,6 @@ struct StagingMap {
 
 /// Builds the map of what the machine's staging trace holds: the pool's pages, and
 /// the ranges of the chain in the machine's memory, each of the kind the loader
-/// reported. The ranges and pages a refusal of the check names are marked.
+/// reported, the kernel's entry and span, and the headroom. The ranges and pages a
+/// refusal of the check names are marked.
 StagingMap buildStagingMap(sandbox::Machine& machine);

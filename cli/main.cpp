@@ -154,7 +154,8 @@ struct CommandLine {
     BootChoice boot;
     std::string catRoot, catName;
     std::string lsRoot, lsPath;
-    std::string infoKernel, infoMap;
+    std::string infoKernel;
+    InfoChoice info;
 };
 
 /// One sandbox option, from the table that tembrel.exe reads too.
@@ -196,7 +197,8 @@ void addBootCommand(CLI::App& app, CommandLine& line) {
         ->capture_default_str();
     addMachineOption(command, line.machine, frontend::machineOption("--snapshot"));
     command->add_option("--map", choice.map,
-                        "draw where the staging put every page and range to FILE.svg, conflicts in red");
+                        "draw where the staging put every page and range to FILE.svg or FILE.png, conflicts in red")
+        ->check(mapPathProblem);
     CLI::Option* qemuFlag = command->add_flag("--qemu", choice.afterSwitch.qemu,
                       "boot the snapshot in qemu-system-arm (collie or mainstone) instead of the emulated core");
     command->add_flag("--gdb{1234}", choice.afterSwitch.gdbPort,
@@ -235,12 +237,17 @@ void addMachineCommands(CLI::App& app, CommandLine& line) {
     info->footer(
         "Examples:\n"
         "  tembrel info korvel.gz\n"
-        "  tembrel info korvel.gz --machine ws003sh --map staging.svg\n");
+        "  tembrel info korvel.gz --machine ws003sh --map staging.svg\n"
+        "  tembrel info korvel.gz --machine jornada720 --json\n");
     for (const frontend::MachineOption& o : frontend::machineOptions) {
         if (o.commands == frontend::OptionCommands::all) addMachineOption(info, line.machine, o);
     }
     info->add_option("KERNEL", line.infoKernel, "an ELF kernel file, plain or gzip")->required();
-    info->add_option("--map", line.infoMap, "also prepare the jump and draw the staging map to FILE.svg, conflicts in red");
+    info->add_option("--map", line.info.map,
+                     "also prepare the jump and draw the staging map to FILE.svg or FILE.png, conflicts in red; "
+                     "a chain the jump refuses fails")
+        ->check(mapPathProblem);
+    info->add_flag("--json", line.info.json, "print the entry point, the span and the fit as JSON");
     app.add_subcommand("machines", "list the simulated handhelds")->footer("Example:\n  tembrel machines\n");
 }
 
@@ -270,7 +277,7 @@ int runCommand(const CLI::App& app, CommandLine& line) {
     if (app.got_subcommand("settings")) {
         showSettings(*BootMenu::instance());
     } else if (app.got_subcommand("info")) {
-        status = showKernelInfo(line.infoKernel, line.infoMap);
+        status = showKernelInfo(line.infoKernel, line.info);
     } else if (app.got_subcommand("ls")) {
         status = listFolder(line.lsRoot, line.lsPath);
     } else if (app.got_subcommand("cat")) {

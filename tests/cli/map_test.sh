@@ -39,7 +39,7 @@ dir='kernelDirectory=\Storage Card\'
     { echo "FAIL info --map: status $?"; cat "$work/out"; failures=$((failures + 1)); }
 has "info --map" "$work/info.svg" ">0xc0000000 128 MiB<" ">0xd8000000 128 MiB<" ">32 MiB<" \
     ">segment 0xc0200000+0x64<" "<rect class=\"zero-fill\"" ">symbol block 0xc0" ">tag pages (" \
-    ">hand-over page<" ">2nd bootloader page<" ">stack page<" "MiB from 0xc0000000"
+    ">hand-over page<" ">2nd bootloader page<" ">stack page<" ">0xc0000000</text>"
 grep -q "refused" "$work/info.svg" && { echo "FAIL info --map: a sound chain is marked refused"; failures=$((failures + 1)); }
 
 # boot: a chain the check refuses; the map names the two ranges in red.
