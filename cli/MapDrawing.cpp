@@ -219,9 +219,13 @@ std::vector<Panel::Bar> memoryBars(const StagingMap& map) {
     return bars;
 }
 
-/// The MiB-aligned addresses that hold every page and every run.
+/// The MiB-aligned addresses that hold every page, every run and the headroom.
 std::pair<std::uint64_t, std::uint64_t> stagedExtent(const StagingMap& map) {
     std::uint64_t low = UINT64_MAX, high = 0;
+    if (map.headroom.size != 0) {
+        low = map.headroom.start;
+        high = std::uint64_t{map.headroom.start} + map.headroom.size;
+    }
     for (const StagingMap::Page& p : map.pages) {
         low = std::min<std::uint64_t>(low, p.physical);
         high = std::max<std::uint64_t>(high, std::uint64_t{p.physical} + map.pageSize);
