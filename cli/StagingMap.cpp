@@ -61,6 +61,8 @@ void addRange(StagingMap& map, std::size_t index, std::uint32_t start, const Pag
     map.runs.push_back({index, index, start, tag.len, kind, conflict, tag.dst});
 }
 
+/// The free RAM a kernel could grow into: from the end of the highest range up to
+/// the first pool page there, or to the end of the installed RAM.
 StagingMap::Area headroomOf(const StagingMap& map) {
     std::uint64_t top = 0;
     for (const StagingMap::Run& r : map.runs) top = std::max(top, std::uint64_t{r.start} + r.size);
