@@ -34,7 +34,7 @@ std::string factsText(const KernelFacts& facts, const sandbox::MachineProfile& p
     std::string ram = std::to_string(facts.installed.size() >> 20) + " MiB of RAM at " + hex(facts.installed.start) +
                       " of the " + host::toUtf8(profile.name);
     if (facts.fits()) return text + "fits: yes, in the " + ram + "\n";
-    return text + "fits: no, " + spanText(facts.written) + " lies beyond the " + ram + "\n";
+    return text + "fits: no, " + spanText(facts.written) + " reaches beyond the " + ram + "\n";
 }
 
 std::string factsJson(const std::string& kernel, const KernelFacts& facts, const sandbox::MachineProfile& profile,

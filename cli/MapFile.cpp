@@ -25,9 +25,9 @@ std::optional<std::filesystem::path> newTemporaryFile(const char* ending) {
     std::error_code error;
     std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error) return std::nullopt;
-    std::random_device random;
+    std::random_device device;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::filesystem::path path = folder / ("tembrel-map-" + std::to_string(random()) + ending);
+        std::filesystem::path path = folder / ("tembrel-map-" + std::to_string(device()) + ending);
         // "x": fails rather than take over a file that is already there.
         if (std::FILE* file = std::fopen(path.c_str(), "wx")) {
             std::fclose(file);

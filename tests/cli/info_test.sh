@@ -15,7 +15,7 @@ expect "a kernel that fits" 0 "entry point: 0xc0200000" "span: 0xc0200000-0xc0" 
     "fits: yes, in the 32 MiB of RAM at 0xc0000000 of the HP Jornada 720 (US/UK)" -- \
     "$kernels/segments.elf" --machine jornada720
 expect "a kernel beyond the RAM" 0 "entry point: 0xc4200000" "span: 0xc4200000-0xc420" \
-    "fits: no, 0xc4200000-0xc420" "lies beyond the 32 MiB of RAM at 0xc0000000 of the HP Jornada 720 (US/UK)" -- \
+    "fits: no, 0xc4200000-0xc420" "reaches beyond the 32 MiB of RAM at 0xc0000000 of the HP Jornada 720 (US/UK)" -- \
     "$kernels/beyond.elf" --machine jornada720
 expect "a kernel the PXA2x0 loader moves" 0 "entry point: 0xc0200000, entered at 0xa0200000" \
     "span: 0xc0200000-0xc020" " as linked, written to 0xa0200000-0xa020" \
