@@ -70,12 +70,16 @@ int runInQemu(const sandbox::SwitchRecord& record, const sandbox::SnapshotInfo& 
     }
     sandbox::QemuReport report = sandbox::runSnapshotInQemu(sandbox::machine().profile, info, snapshot, timeout, port);
     if (!report.ran) {
-        terminal.show("QEMU did not run: " + report.detail + "\n");
+        terminal.complain("QEMU did not run: " + report.detail + "\n");
         return 1;
     }
-    if (!report.serialOutput.empty()) terminal.show("--- kernel UART (QEMU) ---\n" + report.serialOutput + "\n---\n");
+    if (!report.serialOutput.empty()) {
+        terminal.show("--- kernel UART (QEMU) ---\n");
+        terminal.showKernelOutput(report.serialOutput + "\n");
+        terminal.show("---\n");
+    }
     if (!report.exitStatus) {
-        terminal.show("QEMU stopped without the kernel's status: " + report.detail + "\n");
+        terminal.complain("QEMU stopped without the kernel's status: " + report.detail + "\n");
         return 1;
     }
     terminal.show("kernel exited with status " + std::to_string(*report.exitStatus) + "\n");
@@ -87,14 +91,14 @@ int runInQemu(const sandbox::SwitchRecord& record, const sandbox::SnapshotInfo& 
 int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& choice, Terminal& terminal) {
     showSwitch(record, terminal);
     sandbox::Machine& machine = sandbox::machine();
-    terminal.show(sandbox::installedRamWarning(machine, record));
+    terminal.complain(sandbox::installedRamWarning(machine, record));
     std::string snapshot = choice.snapshot;
     if (snapshot.empty() && choice.qemu) snapshot = (machine.storageRoot / "snapshot.elf").string();
     sandbox::SnapshotInfo info{};
     if (!snapshot.empty()) {
         std::string error;
         if (!sandbox::writeSnapshot(machine, record, snapshot, info, error)) {
-            terminal.show("can't write the snapshot: " + error + "\n");
+            terminal.complain("can't write the snapshot: " + error + "\n");
             return 1;
         }
         terminal.show("snapshot written to " + snapshot + "\n");
@@ -109,8 +113,12 @@ int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& ch
     sandbox::ExecutionReport report = sandbox::runAfterSwitch(machine, record, options);
     if (report.kernelEntry) showKernelEntry(*report.kernelEntry, terminal);
     std::string uart = machine.peripherals.serialOutput.substr(uartBefore);
-    if (!uart.empty()) terminal.show("--- kernel UART ---\n" + uart + (uart.back() == '\n' ? "" : "\n") + "---\n");
-    if (!report.semihosting.output.empty()) terminal.show(report.semihosting.output);
+    if (!uart.empty()) {
+        terminal.show("--- kernel UART ---\n");
+        terminal.showKernelOutput(uart + (uart.back() == '\n' ? "" : "\n"));
+        terminal.show("---\n");
+    }
+    terminal.showKernelOutput(report.semihosting.output);
     switch (report.outcome) {
         case sandbox::ExecutionReport::Outcome::kernelExited: {
             int status = report.semihosting.exitStatus.value_or(0);
@@ -120,6 +128,6 @@ int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& ch
         case sandbox::ExecutionReport::Outcome::kernelEntered: return 0;
         case sandbox::ExecutionReport::Outcome::stopped: break;
     }
-    terminal.show("the run stopped: " + report.detail + "\n");
+    terminal.complain("the run stopped: " + report.detail + "\n");
     return 1;
 }

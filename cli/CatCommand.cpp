@@ -5,20 +5,26 @@
 
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
+#include "cli/KeptPage.h"
+#include "cli/Terminal.h"
 #include "console/Console.h"
 #include "file/GzipFileManager.h"
 #include "host/CodePage.h"
 
 namespace {
 
-/// The diagnostics go to standard error, so that standard output holds only the file.
-class ErrorPage : public ConsolePageLink {
-public:
-    void print(const char16_t* text, bool) override { std::fputs(host::toUtf8(text).c_str(), stderr); }
-};
+/// A card folder as a kernel directory: the sources join it to the name as it is,
+/// so "\Storage Card" gains the backslash that "\Storage Card\" has.
+std::string directoryOf(const std::string& root) {
+    bool card = BootController::fileSourceKindOf(host::fromUtf8(root)) == BootController::localFiles;
+    return card && !root.empty() && root.back() != '\\' ? root + '\\' : root;
+}
 
-int copyOut(FileManager& file, const std::string& root, const std::string& name) {
-    if (!file.setRoot(host::fromUtf8(root).c_str()) || !file.open(host::fromUtf8(name).c_str(), 3)) return 1;
+int copyOut(FileManager& file, const std::string& root, const std::string& name, const KeptPage& page) {
+    if (!file.setRoot(host::fromUtf8(root).c_str()) || !file.open(host::fromUtf8(name).c_str(), 3)) {
+        std::fputs(asDiagnostic(page.kept).c_str(), stderr);
+        return 1;
+    }
     std::vector<char> buffer(64 * 1024);
     std::int32_t count = 0;
     unsigned long long total = 0;
@@ -29,7 +35,11 @@ int copyOut(FileManager& file, const std::string& root, const std::string& name)
     // A source may end its reads early with a count that looks like the end of the
     // file: say here how far the file came, beside the reader's own line.
     bool failed = count < 0 || file.failed();
-    if (failed) std::fprintf(stderr, "tembrel: %s: the read failed after %llu bytes\n", name.c_str(), total);
+    if (failed) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%stembrel: %s: the read failed after %llu bytes\n", asDiagnostic(page.kept).c_str(),
+                     name.c_str(), total);
+    }
     file.close();
     return failed ? 1 : 0;
 }
@@ -37,14 +47,16 @@ int copyOut(FileManager& file, const std::string& root, const std::string& name)
 }  // namespace
 
 int catFile(const std::string& root, const std::string& name) {
-    ErrorPage page;
+    // Standard output holds only the file; what the sources said of it is shown
+    // only when the read fails.
+    KeptPage page;
     BootMenu::instance()->consoleTab = &page;
-    std::u16string wideRoot = host::fromUtf8(root);
+    std::string directory = directoryOf(root);
     Console* console = Console::instance();
     int status = 1;
     {
-        GzipFileManager file(&console, BootController::fileSourceKindOf(wideRoot));
-        status = copyOut(file, root, name);
+        GzipFileManager file(&console, BootController::fileSourceKindOf(host::fromUtf8(directory)));
+        status = copyOut(file, directory, name, page);
     }
     BootMenu::instance()->consoleTab = nullptr;
     return status;

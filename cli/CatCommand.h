@@ -3,6 +3,6 @@
 
 #include <string>
 
-/// Writes the file `name` under `root` to standard output, decompressed when it is
-/// gzip, reading it as a boot would. Returns the exit code.
+/// Writes the file `name` under `root` to standard output as a boot reads it: a gzip
+/// file's decompressed bytes, any other file's own. Returns the exit code.
 int catFile(const std::string& root, const std::string& name);

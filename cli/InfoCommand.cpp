@@ -124,7 +124,7 @@ int showKernelInfo(const std::string& kernel, const InfoChoice& choice) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         std::fprintf(stderr, "tembrel: no kernel file \"%s\"\n", kernel.c_str());
-        return 2;
+        return 1;
     }
     // The kernel's folder is the object store's root for this look.
     sandbox::machine().storageRoot = path.parent_path();

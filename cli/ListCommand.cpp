@@ -6,7 +6,9 @@
 
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
+#include "cli/KeptPage.h"
 #include "cli/StorageListing.h"
+#include "cli/Terminal.h"
 #include "cli/UfsListing.h"
 #include "console/Console.h"
 #include "file/FileSource.h"
@@ -15,13 +17,6 @@
 #include "host/CodePage.h"
 
 namespace {
-
-/// Keeps what the sources print about each open; shown only when the listing fails.
-class QuietPage : public ConsolePageLink {
-public:
-    void print(const char16_t* text, bool) override { kept += host::toUtf8(text); }
-    std::string kept;
-};
 
 std::string hexText(std::uint32_t value) {
     char text[16];
@@ -89,12 +84,12 @@ bool listEntries(Console** console, const std::string& root, const std::string& 
 
 }  // namespace
 
-int listFolder(const std::string& root, const std::string& path) {
+int listFolder(const std::string& root, const std::string& path, bool json) {
     if (BootController::fileSourceKindOf(host::fromUtf8(root)) == BootController::httpFiles) {
         std::fprintf(stderr, "tembrel: ls: a server's folders cannot be listed, only its files read\n");
         return 2;
     }
-    QuietPage page;
+    KeptPage page;
     BootMenu::instance()->consoleTab = &page;
     Console* console = Console::instance();
     std::vector<ListedEntry> entries;
@@ -102,14 +97,14 @@ int listFolder(const std::string& root, const std::string& path) {
     bool listed = listEntries(&console, root, path, entries, error);
     BootMenu::instance()->consoleTab = nullptr;
     if (!listed) {
-        std::fprintf(stderr, "%stembrel: ls: %s: %s\n", page.kept.c_str(), path.empty() ? root.c_str() : path.c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "%stembrel: ls: %s: %s\n", asDiagnostic(page.kept).c_str(),
+                     path.empty() ? root.c_str() : path.c_str(), error.c_str());
         return 1;
     }
     // A damaged file is listed, and the listing says the card holds one; so is a
     // folder that a damaged entry listed only in part.
     bool damaged = std::any_of(entries.begin(), entries.end(), [](const ListedEntry& e) { return !e.damage.empty(); });
-    printListing(std::move(entries));
+    printListing(std::move(entries), json);
     if (!error.empty()) {
         std::fprintf(stderr, "tembrel: ls: %s: %s\n", path.empty() ? root.c_str() : path.c_str(), error.c_str());
         damaged = true;

@@ -7,4 +7,5 @@
 /// UFS card's "N:/"): names and sizes, for UFS also the types and link targets, and
 /// the decompressed size of each gzip file. Returns the exit code: 1 when the folder
 /// cannot be read or is not one, 2 for a root no folder can be listed on (a server).
-int listFolder(const std::string& root, const std::string& path);
+/// With `json`, the listing is a JSON array (docs/json.md).
+int listFolder(const std::string& root, const std::string& path, bool json);

@@ -1,27 +1,47 @@
 #include "cli/Terminal.h"
 
-#include <cstdio>
-#include <string>
-#include "host/posix/TerminalQuery.h"
-
 #include "console/Console.h"
 #include "host/CodePage.h"
+#include "host/posix/TerminalQuery.h"
 
 namespace {
 constexpr int progressSteps = 11;
 }  // namespace
 
-Terminal::Terminal(bool logToFile) : logToFile_(logToFile), interactive_(host::standardOutputIsTerminal()) {}
+std::string asDiagnostic(const std::string& text) {
+    std::string prefixed;
+    bool lineStart = true;
+    for (char c : text) {
+        if (lineStart) prefixed += "tembrel: ";
+        prefixed += c;
+        lineStart = c == '\n';
+    }
+    return prefixed;
+}
+
+Terminal::Terminal(bool logToFile, bool quiet)
+    : logToFile_(logToFile), quiet_(quiet), drawsBar_(!quiet && host::standardOutputTakesCursorControls()) {}
+
+Terminal::~Terminal() { endProgress(); }
 
 void Terminal::progress(const char* label) {
+    // The bar shows the step; its Console line then goes only to the log file.
+    progressLine_ = drawsBar_;
     Console::instance()->print(u"[progress] %S\n", label);
+    progressLine_ = false;
     if (position_ < progressSteps) ++position_;
+    eraseBar();
     drawBar();
 }
 
 void Terminal::progressReset() {
     position_ = 0;
     eraseBar();
+}
+
+void Terminal::endProgress() {
+    eraseBar();
+    drawsBar_ = false;
 }
 
 void Terminal::print(const char16_t* text, bool windowOnly) {
@@ -34,26 +54,40 @@ void Terminal::print(const char16_t* text, bool windowOnly) {
             outputLost_ = true;
         }
     }
-    show(host::toUtf8(text));
+    if (!progressLine_) show(host::toUtf8(text));
 }
 
 void Terminal::show(const std::string& text) {
-    bool hadBar = barShown_;
+    if (!quiet_) write(stdout, text);
+}
+
+void Terminal::ask(const std::string& text) { write(stdout, text); }
+
+void Terminal::showKernelOutput(const std::string& text) { write(stdout, text); }
+
+void Terminal::complain(const std::string& text) { write(stderr, asDiagnostic(text)); }
+
+/// The bar is taken off before any text and drawn again only at the start of a line,
+/// so that it never covers or erases a line half printed.
+void Terminal::write(std::FILE* stream, const std::string& text) {
+    if (text.empty()) return;
     eraseBar();
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
-    if (hadBar) drawBar();
+    if (stream != stdout) std::fflush(stdout);
+    std::fputs(text.c_str(), stream);
+    std::fflush(stream);
+    atLineStart_ = text.back() == '\n';
+    drawBar();
 }
 
 void Terminal::eraseBar() {
     if (!barShown_) return;
     std::fputs("\r\033[K", stdout);
+    std::fflush(stdout);
     barShown_ = false;
 }
 
 void Terminal::drawBar() {
-    if (!interactive_) return;
-    eraseBar();
+    if (!drawsBar_ || !atLineStart_ || position_ == 0 || barShown_) return;
     std::string bar = "[" + std::string(static_cast<std::size_t>(position_), '#') +
                       std::string(static_cast<std::size_t>(progressSteps - position_), ' ') + "] " +
                       std::to_string(position_) + "/" + std::to_string(progressSteps);

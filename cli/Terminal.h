@@ -1,15 +1,30 @@
 // The headless front end's window: Console page and root window on the terminal.
+//
+// Standard output carries the boot's own output: the Console, the message boxes, the
+// front end's account of the run and the kernel's output. Diagnostics and failures
+// go to standard error, each line prefixed "tembrel: ", so that they are seen when
+// the boot's output is piped. The progress bar is drawn on standard output when that
+// is a terminal that takes cursor controls, on a line of its own.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "boot/WindowLinks.h"
 #include "boot/LogFile.h"
 
+/// `text` with every line prefixed "tembrel: ", as diagnostics are.
+std::string asDiagnostic(const std::string& text);
+
 class Terminal : public RootWindowLink, public ConsolePageLink {
 public:
     /// `logToFile`: the Console page's "save to file", writing "bootlog.txt".
-    explicit Terminal(bool logToFile);
+    /// `quiet`: show only the kernel's output, the questions asked and failures.
+    Terminal(bool logToFile, bool quiet);
+    /// Leaves no bar behind on the screen.
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
 
     // Root window.
     void progress(const char* label) override;
@@ -19,20 +34,33 @@ public:
     // Console page.
     void print(const char16_t* text, bool windowOnly) override;
 
-    /// Prints a line of the front end's own (a message box, a report) to the window.
+    /// A line of the front end's own account of the boot (a message box, a report).
     void show(const std::string& text);
+    /// What the user must see to answer a question, even when quiet.
+    void ask(const std::string& text);
+    /// The kernel's own output.
+    void showKernelOutput(const std::string& text);
+    /// A warning or a failure, to standard error, every line prefixed "tembrel: ".
+    void complain(const std::string& text);
+
+    /// Takes the bar off the screen for good: the boot it measured is over.
+    void endProgress();
 
     /// True when the log file did not take what was written to it.
     bool outputLost() const { return outputLost_; }
 
 private:
+    void write(std::FILE* stream, const std::string& text);
     void eraseBar();
     void drawBar();
 
     bool logToFile_;
+    bool quiet_;
     LogFile log_;
     bool outputLost_ = false;
+    bool drawsBar_;
     bool barShown_ = false;
-    bool interactive_;
+    bool atLineStart_ = true;  // where the last text written left the cursor
+    bool progressLine_ = false;  // the Console line of a step is being printed
     int position_ = 0;
 };

@@ -2,11 +2,12 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 
-#include "arch/MachineFacts.h"
 #include "boot/BootCommand.h"
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
@@ -16,14 +17,15 @@
 #include "cli/HeadlessPages.h"
 #include "cli/InfoCommand.h"
 #include "cli/ListCommand.h"
+#include "cli/MachinesCommand.h"
 #include "cli/MapCommand.h"
 #include "cli/MessageBoxes.h"
+#include "cli/SettingsCommand.h"
 #include "cli/Terminal.h"
 #include "console/Console.h"
 #include "frontend/MachineOptions.h"
 #include "host/CodePage.h"
 #include "sandbox/machine/Machine.h"
-#include "sandbox/machine/MachineProfile.h"
 #include "sandbox/machine/Preflight.h"
 #include "sandbox/processor/BootHarness.h"
 
@@ -33,53 +35,21 @@ namespace {
 constexpr int exitFailed = 1;
 constexpr int exitUsage = 2;
 
-std::string utf8(std::u16string_view text) { return host::toUtf8(std::u16string(text)); }
-
 struct BootChoice {
     std::vector<std::string> edits;
     bool yes = false;
     bool no = false;
     bool log = false;
+    bool quiet = false;
     std::string map;  // draw the staging map to this SVG file
     AfterSwitchChoice afterSwitch;
 };
-
-void listMachines() {
-    std::printf("%-18s %-38s %-7s %4s  %s\n", "machine", "platform", "cpu", "RAM", "display");
-    for (const sandbox::MachineProfile& p : sandbox::machineProfiles()) {
-        // The column has always spelt the names without their hyphen.
-        std::string cpu = facts::processorFacts(p.processor).name;
-        std::erase(cpu, '-');
-        std::printf("%-18s %-38s %-7s %3uM  %dx%d %dbpp, code page %u\n", p.key, utf8(p.name).c_str(),
-                    cpu.c_str(), p.ramSize >> 20, p.displayWidth, p.displayHeight, p.displayDepth, p.codePage);
-    }
-}
-
-void showSettings(BootMenu& menu) {
-    const Preferences& p = menu.preferences;
-    HeadlessPages pages(menu);
-    const PageControls& c = pages.controls;
-    const char* roots[] = {"wd", "sd", "md", "nfs"};
-    std::printf("kernelDirectory     %s\n", utf8(c.directory).c_str());
-    std::printf("kernelName          %s\n", utf8(c.kernelName).c_str());
-    std::printf("platform            %s (cpu=0x%08x machine=0x%08x)\n",
-                utf8(menu.platformName(menu.currentPlatformIndex())).c_str(), p.cpuCode, p.machineCode);
-    std::printf("rootDevice          %s\n", roots[c.rootDevice]);
-    std::printf("rootImageName       %s\n", utf8(c.rootImageName).c_str());
-    std::printf("serialConsole %u  verbose %u  singleUser %u  askName %u  kernelDebugger %u\n", c.serialConsole,
-                c.verbose, c.singleUser, c.askName, c.kernelDebugger);
-    std::printf("serialSpeed         %s\n", utf8(c.serialSpeed).c_str());
-    std::printf("autoBootSeconds     %d\n", p.autoBootSeconds);
-    std::printf("reverseVideo %u  pauseBeforeBoot %u  loadDebugInfo %u  safetyMessage %u\n", c.reverseVideo,
-                c.pauseBeforeBoot, c.loadDebugInfo, c.safetyMessage);
-    std::printf("extraKernelOptions  \"%s\"\n", utf8(c.extraKernelOptions).c_str());
-}
 
 /// Before Boot: a platform whose processor is not the simulated machine's.
 void warnOfPlatform(BootMenu& menu, HeadlessPages& pages, Terminal& terminal) {
     pages.collect();
     const char16_t* name = menu.platformName(menu.currentPlatformIndex());
-    terminal.show(sandbox::platformWarning(sandbox::machine().profile, name != nullptr ? name : u"",
+    terminal.complain(sandbox::platformWarning(sandbox::machine().profile, name != nullptr ? name : u"",
                                            menu.preferences.cpuCode));
 }
 
@@ -110,6 +80,7 @@ int boot(const BootChoice& choice, Terminal& terminal) {
     menu->mainTab = &pages;
     warnOfPlatform(*menu, pages, terminal);
     std::optional<sandbox::SwitchRecord> left = sandbox::runUntilSwitch([&] { runBootCommand(*menu, true); });
+    terminal.endProgress();
     menu->rootWindow = nullptr;
     menu->consoleTab = nullptr;
     menu->mainTab = nullptr;
@@ -117,7 +88,11 @@ int boot(const BootChoice& choice, Terminal& terminal) {
     if (!choice.map.empty()) {
         std::string message;
         mapFailed = !drawMapOfJump(choice.map, message);
-        terminal.show(message);
+        if (mapFailed) {
+            terminal.complain(message);
+        } else {
+            terminal.show(message);
+        }
     }
     if (!left || mapFailed) return exitFailed;
     return afterSwitch(*left, choice.afterSwitch, terminal);
@@ -126,9 +101,9 @@ int boot(const BootChoice& choice, Terminal& terminal) {
 /// The Boot command with its output sinks: a serial-line copy or a log file that
 /// fails is said once on the screen, and the run then fails.
 int boot(const BootChoice& choice) {
-    Terminal terminal(choice.log);
+    Terminal terminal(choice.log, choice.quiet);
     sandbox::SerialLine& serial = sandbox::machine().serialLine;
-    serial.onCopyLost = [&terminal](const std::string& line) { terminal.show(line); };
+    serial.onCopyLost = [&terminal](const std::string& line) { terminal.complain(line); };
     int status = boot(choice, terminal);
     serial.onCopyLost = nullptr;
     return failedIfLost(status, terminal.outputLost());
@@ -156,7 +131,24 @@ struct CommandLine {
     std::string lsRoot, lsPath;
     std::string infoKernel;
     InfoChoice info;
+    bool json = false;  // the command's data as JSON
 };
+
+void addJsonFlag(CLI::App* command, bool& json) {
+    command->add_flag("--json", json, "print the data as JSON (see docs/json.md)");
+}
+
+/// An instruction count: a whole number the core's counter holds, not a negative one
+/// that would wrap to a huge bound.
+std::string checkCount(const std::string& text) {
+    std::uint64_t count = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, count);
+    if (text.empty() || error != std::errc() || stop != end) {
+        return "a count from 0 to " + std::to_string(UINT64_MAX) + " is needed, not \"" + text + "\"";
+    }
+    return "";
+}
 
 /// One sandbox option, from the table that tembrel.exe reads too.
 void addMachineOption(CLI::App* command, frontend::MachineChoice& machine, const frontend::MachineOption& o) {
@@ -193,8 +185,10 @@ void addBootCommand(CLI::App& app, CommandLine& line) {
         ->check(CLI::IsMember({"arm", "none"}))
         ->capture_default_str();
     command->add_option("--instructions", choice.afterSwitch.instructionLimit,
-                        "bound on the instructions the emulated core runs")
+                        "bound on the instructions the emulated core runs; 0: no bound")
+        ->check(CLI::Validator(checkCount, "COUNT"))
         ->capture_default_str();
+    command->add_flag("--quiet", choice.quiet, "show only the kernel's output and failures");
     addMachineOption(command, line.machine, frontend::machineOption("--snapshot"));
     command->add_option("--map", choice.map,
                         "draw where the staging put every page and range to FILE.svg or FILE.png, conflicts in red")
@@ -224,12 +218,14 @@ void addFileCommands(CLI::App& app, CommandLine& line) {
     addMachineOptions(ls, line.machine);
     ls->add_option("ROOT", line.lsRoot, "a kernel directory: \\Storage Card\\ or 2:/")->required();
     ls->add_option("PATH", line.lsPath, "a folder under ROOT (default: ROOT itself)");
+    addJsonFlag(ls, line.json);
 }
 
 void addSettingsCommand(CLI::App& app, CommandLine& line) {
     CLI::App* settings = app.add_subcommand("settings", "show the settings the pages would show");
     settings->footer("Example:\n  tembrel settings --storage demo/storage\n");
     addMachineOptions(settings, line.machine);
+    addJsonFlag(settings, line.json);
 }
 
 void addMachineCommands(CLI::App& app, CommandLine& line) {
@@ -248,7 +244,9 @@ void addMachineCommands(CLI::App& app, CommandLine& line) {
                      "a chain the jump refuses fails")
         ->check(mapPathProblem);
     info->add_flag("--json", line.info.json, "print the entry point, the span and the fit as JSON");
-    app.add_subcommand("machines", "list the simulated handhelds")->footer("Example:\n  tembrel machines\n");
+    CLI::App* machines = app.add_subcommand("machines", "list the simulated handhelds");
+    machines->footer("Examples:\n  tembrel machines\n  tembrel machines --json\n");
+    addJsonFlag(machines, line.json);
 }
 
 /// The arguments as the parser takes them: Boot is the default command, so that
@@ -261,25 +259,58 @@ std::vector<std::string> parsedArguments(int argc, char** argv) {
     return args;
 }
 
+/// The arguments the parser left over, in the order the command line gave them.
+std::vector<std::string> unexpectedArguments(const CLI::App& app, const std::vector<std::string>& given) {
+    std::vector<std::string> left = app.remaining(true);
+    std::vector<std::string> ordered;
+    for (const std::string& argument : given) {
+        auto found = std::find(left.begin(), left.end(), argument);
+        if (found == left.end()) continue;
+        ordered.push_back(argument);
+        left.erase(found);
+    }
+    return ordered;
+}
+
+/// Help and the version, which must reach standard output like any other output, or
+/// a usage error, named with the program; the exit code.
+int parseFailure(const CLI::App& app, const CLI::ParseError& e, const std::vector<std::string>& given) {
+    if (e.get_exit_code() == 0) {
+        app.exit(e);
+        return checkedOutput(0);
+    }
+    std::string message = e.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+        std::vector<std::string> unexpected = unexpectedArguments(app, given);
+        message = unexpected.size() == 1 ? "unexpected argument:" : "unexpected arguments:";
+        for (const std::string& argument : unexpected) message += " " + argument;
+    }
+    std::fprintf(stderr, "tembrel: %s\nRun 'tembrel --help' for more information.\n", message.c_str());
+    return exitUsage;
+}
+
 /// The command the line chose, on the machine it set up; the exit code.
 int runCommand(const CLI::App& app, CommandLine& line) {
     if (app.got_subcommand("machines")) {
-        listMachines();
+        listMachines(line.json);
         return checkedOutput(0);
     }
-    std::string error;
-    line.boot.afterSwitch.snapshot = line.machine.snapshot;
-    if (!frontend::setUpMachine(line.machine, error)) {
+    // A folder or image that is not there fails as a missing input file does.
+    std::string error = frontend::missingInput(line.machine);
+    int refused = exitFailed;
+    if (error.empty() && !frontend::setUpMachine(line.machine, error)) refused = exitUsage;
+    if (!error.empty()) {
         std::fprintf(stderr, "tembrel: %s\n", error.c_str());
-        return exitUsage;
+        return refused;
     }
+    line.boot.afterSwitch.snapshot = line.machine.snapshot;
     int status = 0;
     if (app.got_subcommand("settings")) {
-        showSettings(*BootMenu::instance());
+        showSettings(*BootMenu::instance(), line.json);
     } else if (app.got_subcommand("info")) {
         status = showKernelInfo(line.infoKernel, line.info);
     } else if (app.got_subcommand("ls")) {
-        status = listFolder(line.lsRoot, line.lsPath);
+        status = listFolder(line.lsRoot, line.lsPath, line.json);
     } else if (app.got_subcommand("cat")) {
         status = catFile(line.catRoot, line.catName);
     } else {
@@ -311,7 +342,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(parsedArguments(argc, argv));
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : exitUsage;
+        return parseFailure(app, e, std::vector<std::string>(argv + 1, argv + argc));
     }
     return runCommand(app, line);
 }

@@ -29,17 +29,11 @@ bool takeValue(const std::vector<std::string>& arguments, std::size_t& i, std::s
 /// "N=IMAGE" with N from 1 to 9: the image becomes the card in unit N ("DSKN:").
 bool attachDiskImage(const std::string& disk, std::string& error) {
     std::size_t equals = disk.find('=');
-    std::error_code ignored;
     if (equals != 1 || disk[0] < '1' || disk[0] > '9') {
         error = "--disk takes N=IMAGE with N from 1 to 9, not \"" + disk + "\"";
         return false;
     }
-    std::filesystem::path image = host::utf8Path(disk.substr(2));
-    if (!std::filesystem::is_regular_file(image, ignored)) {
-        error = "disk image \"" + disk.substr(2) + "\" does not exist";
-        return false;
-    }
-    sandbox::attachDisk(static_cast<unsigned>(disk[0] - '0'), image);
+    sandbox::attachDisk(static_cast<unsigned>(disk[0] - '0'), host::utf8Path(disk.substr(2)));
     return true;
 }
 
@@ -78,7 +72,24 @@ bool parseWindowOptions(const std::vector<std::string>& arguments, MachineChoice
     return true;
 }
 
+std::string missingInput(const MachineChoice& choice) {
+    std::error_code ignored;
+    if (!choice.storage.empty() && !std::filesystem::is_directory(host::utf8Path(choice.storage), ignored)) {
+        return "storage folder \"" + choice.storage + "\" does not exist";
+    }
+    for (const std::string& disk : choice.disks) {
+        // A malformed --disk is bad usage, which the set-up names.
+        if (disk.size() < 2 || disk[1] != '=') continue;
+        if (!std::filesystem::is_regular_file(host::utf8Path(disk.substr(2)), ignored)) {
+            return "disk image \"" + disk.substr(2) + "\" does not exist";
+        }
+    }
+    return "";
+}
+
 bool setUpMachine(const MachineChoice& choice, std::string& error) {
+    error = missingInput(choice);
+    if (!error.empty()) return false;
     const sandbox::MachineProfile* profile = sandbox::profileNamed(choice.machine);
     if (profile == nullptr) {
         error = "no machine is named \"" + choice.machine + "\" (see: tembrel machines)";
@@ -86,11 +97,6 @@ bool setUpMachine(const MachineChoice& choice, std::string& error) {
     }
     sandbox::Machine& m = sandbox::resetMachine(*profile);
     if (!choice.storage.empty()) {
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(host::utf8Path(choice.storage), ignored)) {
-            error = "storage folder \"" + choice.storage + "\" does not exist";
-            return false;
-        }
         m.storageRoot = host::utf8Path(choice.storage);
         m.storageCards = choice.cards.empty() ? sandbox::cardLikeFolders(m.storageRoot) : choice.cards;
     }

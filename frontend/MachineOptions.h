@@ -61,7 +61,12 @@ const MachineOption& machineOption(const std::string& name);
 /// set, for an unknown option or a missing value.
 bool parseWindowOptions(const std::vector<std::string>& arguments, MachineChoice& choice, std::string& error);
 
-/// Builds the sandbox machine. False, with `error` set, when the choice is unusable.
+/// The first folder or image the choice names that does not exist, said as a
+/// sentence; empty when all are there.
+std::string missingInput(const MachineChoice& choice);
+
+/// Builds the sandbox machine. False, with `error` set, when the choice is unusable:
+/// an input is missing (see missingInput) or an option's value is wrong.
 bool setUpMachine(const MachineChoice& choice, std::string& error);
 
 }  // namespace frontend

@@ -6,4 +6,8 @@ namespace host {
 bool standardInputIsTerminal();
 bool standardOutputIsTerminal();
 
+/// Standard output is a terminal that takes cursor controls: TERM names one, and
+/// not "dumb".
+bool standardOutputTakesCursorControls();
+
 }  // namespace host

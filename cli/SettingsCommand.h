@@ -1,0 +1,8 @@
+// tembrel settings: what the Main and Option pages would show.
+#pragma once
+
+#include "boot/BootMenu.h"
+
+/// Prints the pages' settings from `menu`'s Preferences as text, or with `json` as a
+/// JSON object (docs/json.md).
+void showSettings(BootMenu& menu, bool json);
