@@ -201,7 +201,7 @@ void addBootCommand(CLI::App& app, CommandLine& line) {
 }
 
 void addFileCommands(CLI::App& app, CommandLine& line) {
-    CLI::App* cat = app.add_subcommand("cat", "read a file through the boot loader's own file sources");
+    CLI::App* cat = app.add_subcommand("cat", "write a file as the boot loader's own file sources read it (gzip decompressed)");
     cat->footer(
         "Examples:\n"
         "  tembrel cat --storage demo/storage '\\Storage Card\\' tembrel.cnf\n"
