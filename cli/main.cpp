@@ -50,7 +50,7 @@ void warnOfPlatform(BootMenu& menu, HeadlessPages& pages, Terminal& terminal) {
     pages.collect();
     const char16_t* name = menu.platformName(menu.currentPlatformIndex());
     terminal.complain(sandbox::platformWarning(sandbox::machine().profile, name != nullptr ? name : u"",
-                                           menu.preferences.cpuCode));
+                                               menu.preferences.cpuCode));
 }
 
 /// `status`, or a failure when output was lost: a run whose output did not all
@@ -201,7 +201,8 @@ void addBootCommand(CLI::App& app, CommandLine& line) {
 }
 
 void addFileCommands(CLI::App& app, CommandLine& line) {
-    CLI::App* cat = app.add_subcommand("cat", "write a file as the boot loader's own file sources read it (gzip decompressed)");
+    CLI::App* cat =
+        app.add_subcommand("cat", "write a file as the boot loader's own file sources read it (gzip decompressed)");
     cat->footer(
         "Examples:\n"
         "  tembrel cat --storage demo/storage '\\Storage Card\\' tembrel.cnf\n"
@@ -295,6 +296,7 @@ int runCommand(const CLI::App& app, CommandLine& line) {
         listMachines(line.json);
         return checkedOutput(0);
     }
+    line.boot.afterSwitch.snapshot = line.machine.snapshot;
     // A folder or image that is not there fails as a missing input file does.
     std::string error = frontend::missingInput(line.machine);
     int refused = exitFailed;
@@ -303,7 +305,6 @@ int runCommand(const CLI::App& app, CommandLine& line) {
         std::fprintf(stderr, "tembrel: %s\n", error.c_str());
         return refused;
     }
-    line.boot.afterSwitch.snapshot = line.machine.snapshot;
     int status = 0;
     if (app.got_subcommand("settings")) {
         showSettings(*BootMenu::instance(), line.json);
