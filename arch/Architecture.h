@@ -3,12 +3,13 @@
 
 #include <cstdint>
 
+#include "load/Loader.h"
 #include "memory/NoAddress.h"
 #include "platform/library.h"
 
 class Console;
 class HandoverSource;
-class Loader;
+struct LinuxBoot;
 class MemoryManager;
 class UserNotice;
 
@@ -45,6 +46,11 @@ public:
     /// page was left for it.
     [[nodiscard]] virtual std::uint32_t setupBootInfo(Loader& loader);
 
+    /// The populated RAM, as the memory controller's configuration tells it, and the
+    /// limit every staged range must end below; false, with the reason printed, when
+    /// it cannot be learned.
+    [[nodiscard]] virtual bool describeRam(LinuxBoot& boot);
+
     /// The procedure `name` of the core library "coredll.dll", which the first lookup
     /// loads; null when the library or the procedure is missing. A library that
     /// cannot be loaded is reported in a warning box at every lookup.
@@ -56,6 +62,11 @@ public:
     std::int32_t debug = 0;
 
 protected:
+    /// Fills the hand-over page at `page` (physically `physical`) with the entry and
+    /// the fixed entry registers; returns `physical`.
+    std::uint32_t handOverRegisters(std::uint8_t* page, std::uint32_t physical, std::uint32_t entry,
+                                    const Loader::EntryRegisters& registers);
+
     platform::LibraryHandle coredll = nullptr;
     Console** console;
     MemoryManager** memoryManager;

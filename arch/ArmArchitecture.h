@@ -33,6 +33,13 @@ protected:
     [[nodiscard]] bool prepareJump(std::uint32_t bootPage, std::uint32_t tagChain, DestinationRule rule,
                                    std::uint32_t& stackPointer);
 
+    /// Bytes of RAM a memory configuration gives a bank; 0 when it is disabled.
+    using BankDecoder = std::uint64_t (*)(std::uint32_t config, unsigned bank);
+    /// describeRam from the configuration register at `address`: every enabled bank,
+    /// at the family's bank addresses.
+    [[nodiscard]] bool describeRamFrom(const facts::FamilyFacts& family, std::uint32_t address, BankDecoder decode,
+                                       LinuxBoot& boot);
+
     /// The thread's kernel mode before systemInfo switched it on.
     bool savedKernelMode = false;
 };

@@ -36,6 +36,9 @@ BootInfo describePlatform(const HandoverSource& handover) {
 }  // namespace
 
 std::uint32_t Architecture::setupBootInfo(Loader& loader) {
+    // A chain whose last steps failed (the tagged list found no page) is never handed
+    // over; the loader has said why.
+    if (!loader.succeeded()) return noAddress;
     MemoryManager& memory = **memoryManager;
     void* page = nullptr;
     std::uint32_t physical = 0;
@@ -46,6 +49,9 @@ std::uint32_t Architecture::setupBootInfo(Loader& loader) {
     handoverBlock = page;
     reportStaging([&](StagingObserver& o) { o.pageUsed(StagingObserver::Page::handover, physical); });
     auto* bytes = static_cast<std::uint8_t*>(page);
+
+    Loader::EntryRegisters registers{};
+    if (loader.entryRegisters(registers)) return handOverRegisters(bytes, physical, loader.jumpAddress(), registers);
 
     HandoverBlock block{};
     block.argc = static_cast<std::uint32_t>(handover.buildKernelArguments(
@@ -60,5 +66,16 @@ std::uint32_t Architecture::setupBootInfo(Loader& loader) {
     (*console)->print(u"framebuffer: %dx%d type=%d linebytes=%d addr=0x%08x\n", info.width, info.height,
                       info.framebufferType, info.lineBytes, info.framebufferAddress);
     (*console)->print(u"console = %d\n", info.console);
+    return physical;
+}
+
+// The second-stage loader enters the kernel at word 0 with words 1 to 3 in r0 to r2,
+// so a format with fixed entry registers gets them there and nothing else.
+std::uint32_t Architecture::handOverRegisters(std::uint8_t* page, std::uint32_t physical, std::uint32_t entry,
+                                              const Loader::EntryRegisters& registers) {
+    const std::uint32_t words[4] = {entry, registers.r0, registers.r1, registers.r2};
+    std::memcpy(page, words, sizeof words);
+    (*console)->print(u"kernel entry 0x%08x, r0=0x%x r1=%u r2=0x%08x\n", entry, registers.r0, registers.r1,
+                      registers.r2);
     return physical;
 }

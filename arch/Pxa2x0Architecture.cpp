@@ -2,6 +2,7 @@
 
 #include "arch/ArmPrimitives.h"
 #include "arch/MachineFacts.h"
+#include "arch/MemoryConfiguration.h"
 #include "console/Console.h"
 #include "memory/FlatJump_pxa2x0.h"
 #include "memory/SecondStageLoader.h"
@@ -30,4 +31,8 @@ void Pxa2x0Architecture::jump(std::uint32_t bootPage, std::uint32_t tagChain) {
     FlatJump_pxa2x0(bootPage, tagChain, stackPointer, loaderPhysical);
     platform::setKernelMode(false);
     (*console)->print(u"Return from FlatJump_pxa2x0.\n");
+}
+
+bool Pxa2x0Architecture::describeRam(LinuxBoot& boot) {
+    return describeRamFrom(facts::pxa2x0Facts, mdcnfg::pxa2x0Address, mdcnfg::pxa2x0BankBytes, boot);
 }

@@ -12,6 +12,8 @@ public:
     [[nodiscard]] bool init() override;
     [[nodiscard]] bool setupLoader() override;
     void jump(std::uint32_t bootPage, std::uint32_t tagChain) override;
+    /// From MDCNFG.
+    [[nodiscard]] bool describeRam(LinuxBoot& boot) override;
     /// The GPIO registers with one line per pin, then the LCD controller registers
     /// with their fields.
     void dumpPeripheralRegisters() override;

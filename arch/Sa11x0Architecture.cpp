@@ -2,6 +2,7 @@
 
 #include "arch/ArmPrimitives.h"
 #include "arch/MachineFacts.h"
+#include "arch/MemoryConfiguration.h"
 #include "console/Console.h"
 #include "memory/SecondStageLoader.h"
 #include "platform/processor.h"
@@ -22,4 +23,8 @@ void Sa11x0Architecture::jump(std::uint32_t bootPage, std::uint32_t tagChain) {
     cleanDataCache();
     platform::setKernelMode(true);
     FlatJump_sa11x0(bootPage, tagChain, stackPointer, loaderPhysical);
+}
+
+bool Sa11x0Architecture::describeRam(LinuxBoot& boot) {
+    return describeRamFrom(facts::sa11x0Facts, mdcnfg::sa1110Address, mdcnfg::sa1110BankBytes, boot);
 }

@@ -11,6 +11,8 @@ public:
     [[nodiscard]] bool init() override;
     [[nodiscard]] bool setupLoader() override;
     void jump(std::uint32_t bootPage, std::uint32_t tagChain) override;
+    /// From MDCNFG.
+    [[nodiscard]] bool describeRam(LinuxBoot& boot) override;
     /// The SA-11x0 has no peripheral dump.
     void dumpPeripheralRegisters() override {}
 };

@@ -55,11 +55,11 @@ bool BootController::create() {
 
 bool BootController::attachLoader() {
     loader.reset();
-    if (Loader::objectFormat(*fileManager) != Loader::elfFormat) {
-        console->print(u"unknown file format.\n");
-        return false;
-    }
-    return attachElfLoader();
+    std::int32_t format = Loader::objectFormat(*fileManager);
+    if (format == Loader::elfFormat) return attachElfLoader();
+    if (format == Loader::zImageFormat) return attachZImageLoader();
+    console->print(u"unknown file format.\n");
+    return false;
 }
 
 bool BootController::attachElfLoader() {

@@ -15,6 +15,7 @@ class Architecture;
 class Console;
 class FileManager;
 class Loader;
+struct LinuxBoot;
 class MemoryManager;
 
 class BootController {
@@ -84,6 +85,13 @@ protected:
 
     /// Attaches the ELF loader, releasing an earlier attempt's loader.
     [[nodiscard]] bool attachElfLoader();
+    /// Attaches the zImage loader with what the Linux boot takes from the settings and
+    /// the back end; false, with the reason printed, when something is missing.
+    [[nodiscard]] bool attachZImageLoader();
+    /// The machine number (the platform's, or the extra kernel options' mtype=N), the
+    /// command line without it, the frame buffer and the RAM; false, with the reason
+    /// printed, when the platform has no number and none is given.
+    [[nodiscard]] bool describeLinuxBoot(LinuxBoot& boot);
 
     /// Empties the slots of an earlier attempt's components, the memory manager first:
     /// the others may still ask it to unmap as they go, and find it gone.

@@ -17,6 +17,8 @@ struct PlatformId {
 struct PlatformEntry {
     PlatformId id;
     const char16_t* name;
+    /// The Linux machine number (arch/arm/tools/mach-types); 0 where Linux has none.
+    std::uint32_t linuxMachine = 0;
 };
 
 struct FramebufferEntry {
@@ -66,22 +68,22 @@ inline constexpr PlatformEntry platformTable[] = {
     {{0x00000000, 0x01C00000}, u"Compaq"},
     {{0x00000000, 0x01C40000}, u"Compaq iPAQ"},
     {{0x00000000, 0x01C40100}, u"Compaq iPAQ H31XX"},
-    {{facts::sa1110Code, 0x01C40101}, u"Compaq iPAQ H3100"},
+    {{facts::sa1110Code, 0x01C40101}, u"Compaq iPAQ H3100", 136},
     {{0x00000000, 0x01C40200}, u"Compaq iPAQ H36XX"},
-    {{facts::sa1110Code, 0x01C40201}, u"Compaq iPAQ H3600"},
-    {{facts::sa1110Code, 0x01C40202}, u"Compaq iPAQ H3660"},
+    {{facts::sa1110Code, 0x01C40201}, u"Compaq iPAQ H3600", 22},
+    {{facts::sa1110Code, 0x01C40202}, u"Compaq iPAQ H3660", 22},
     {{0x00000000, 0x01C40300}, u"Compaq iPAQ H39XX"},
     {{facts::pxa250Code, 0x01C40301}, u"Compaq iPAQ H3900"},
     {{0x00000000, 0x02C00000}, u"HP"},
     {{0x00000000, 0x02C20000}, u"HP Jornada"},
     {{0x00000000, 0x02C20200}, u"HP Jornada 7XX"},
-    {{facts::sa1110Code, 0x02C20201}, u"HP Jornada 720 (US/UK)"},
-    {{facts::sa1110Code, 0x02C20202}, u"HP Jornada 720 (Japanese)"},
-    {{facts::sa1110Code, 0x02C20203}, u"HP Jornada 720 (European)"},
-    {{facts::sa1110Code, 0x02C20204}, u"HP Jornada 720 (German)"},
-    {{facts::sa1110Code, 0x02C20205}, u"HP Jornada 720 (French)"},
-    {{facts::sa1110Code, 0x02C20206}, u"HP Jornada 720 (Scandinavian)"},
-    {{facts::sa1110Code, 0x02C20207}, u"HP Jornada 720 (Spanish)"},
+    {{facts::sa1110Code, 0x02C20201}, u"HP Jornada 720 (US/UK)", 48},
+    {{facts::sa1110Code, 0x02C20202}, u"HP Jornada 720 (Japanese)", 48},
+    {{facts::sa1110Code, 0x02C20203}, u"HP Jornada 720 (European)", 48},
+    {{facts::sa1110Code, 0x02C20204}, u"HP Jornada 720 (German)", 48},
+    {{facts::sa1110Code, 0x02C20205}, u"HP Jornada 720 (French)", 48},
+    {{facts::sa1110Code, 0x02C20206}, u"HP Jornada 720 (Scandinavian)", 48},
+    {{facts::sa1110Code, 0x02C20207}, u"HP Jornada 720 (Spanish)", 48},
     {{0x00000000, 0x02C20300}, u"HP Jornada 8XX"},
     {{facts::sa1100Code, 0x02C20301}, u"HP Jornada 820"},
     {{facts::sa1100Code, 0x02C20302}, u"HP Jornada 820 (Japanese)"},

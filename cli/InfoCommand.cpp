@@ -12,6 +12,7 @@
 #include "cli/KernelFacts.h"
 #include "cli/MapCommand.h"
 #include "file/FileManager.h"
+#include "load/Loader.h"
 #include "host/CodePage.h"
 #include "sandbox/machine/Machine.h"
 #include "sandbox/processor/BootHarness.h"
@@ -42,11 +43,13 @@ private:
     std::string held;
 };
 
-/// The boot controller for a look at one file: it attaches the ELF loader whatever
-/// the file begins with, so that a file that is no kernel is named by the ELF checks.
+/// The boot controller for a look at one file: a zImage gets its own loader, anything
+/// else the ELF loader, so that a file that is no kernel is named by the ELF checks.
 class KernelInfoController : public ArmBootController {
 public:
-    [[nodiscard]] bool attachLoader() override { return attachElfLoader(); }
+    [[nodiscard]] bool attachLoader() override {
+        return Loader::objectFormat(*fileManager) == Loader::zImageFormat ? attachZImageLoader() : attachElfLoader();
+    }
 };
 
 /// The settings of a look at `name` in the object store's root: the simulated

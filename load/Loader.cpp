@@ -4,6 +4,7 @@
 
 #include "console/Console.h"
 #include "file/FileManager.h"
+#include "load/ZImage.h"
 #include "memory/MemoryManager.h"
 
 namespace {
@@ -21,7 +22,10 @@ std::int32_t Loader::objectFormat(FileManager& fileManager) {
     std::uint8_t header[elfHeaderBytes] = {};
     std::int32_t got = fileManager.read(header, elfHeaderBytes, 0);
     if (got != static_cast<std::int32_t>(elfHeaderBytes)) return unknownFormat;
-    return std::memcmp(header, elfMagic, sizeof elfMagic) == 0 ? elfFormat : unknownFormat;
+    if (std::memcmp(header, elfMagic, sizeof elfMagic) == 0) return elfFormat;
+    std::uint32_t magic = 0;
+    std::memcpy(&magic, header + zimage::magicOffset, sizeof magic);
+    return magic == zimage::magic ? zImageFormat : unknownFormat;
 }
 
 void Loader::startChain() {
@@ -153,11 +157,15 @@ void Loader::loadEnd() {
 
 bool Loader::loadFileSystemImage() {
     std::uint32_t size = file != nullptr && *file != nullptr ? (*file)->realSize() : 0xFFFFFFFF;
-    std::uint64_t destination = (std::uint64_t{imageEnd} + imageAlignment - 1) & ~(imageAlignment - 1);
     (*console)->print(u"[file system image]\n");
     rangeKind = StagingObserver::Range::image;
     if (size == 0xFFFFFFFF) {
         (*console)->print(u"can't learn the file system image size.\n");
+        return false;
+    }
+    std::uint64_t destination = 0;
+    if (!placeFileSystemImage(size, destination)) {
+        failed = true;
         return false;
     }
     if (!rangeFits(destination, size)) return false;
@@ -167,4 +175,10 @@ bool Loader::loadFileSystemImage() {
         failed = true;
     }
     return succeeded();
+}
+
+bool Loader::placeFileSystemImage(std::uint32_t size, std::uint64_t& destination) {
+    (void)size;
+    destination = (std::uint64_t{imageEnd} + imageAlignment - 1) & ~(imageAlignment - 1);
+    return true;
 }

@@ -21,8 +21,17 @@ public:
     // objectFormat results.
     static constexpr std::int32_t unknownFormat = 0;
     static constexpr std::int32_t elfFormat = 1;
+    static constexpr std::int32_t zImageFormat = 2;
 
-    /// 1 when the file opened on `fileManager` begins with the ELF magic, else 0.
+    /// The kernel's first three arguments, when its format fixes them.
+    struct EntryRegisters {
+        std::uint32_t r0;
+        std::uint32_t r1;
+        std::uint32_t r2;
+    };
+
+    /// 1 when the file opened on `fileManager` begins with the ELF magic, 2 when it
+    /// has the zImage magic, else 0.
     [[nodiscard]] static std::int32_t objectFormat(FileManager& fileManager);
 
     Loader(Console** console, MemoryManager** memoryManager) : console(console), memoryManager(memoryManager) {}
@@ -51,6 +60,12 @@ public:
     [[nodiscard]] virtual bool loadFileSystemImage();
     /// Ends the chain at the link filled last and prints the link counts.
     virtual void loadEnd();
+    /// False when the back end hands the kernel its argument vector and BootInfo;
+    /// true, with `registers` filled, when the format fixes the entry registers.
+    [[nodiscard]] virtual bool entryRegisters(EntryRegisters& registers) const {
+        (void)registers;
+        return false;
+    }
     /// The physical address of the first PageTag.
     [[nodiscard]] virtual std::uint32_t tagChainStart() { return chainStart; }
 
@@ -72,6 +87,9 @@ protected:
     /// Reads what the file has of `length` bytes at `offset`: the count, or -1 also
     /// when the range lies beyond what the file interface can address.
     [[nodiscard]] std::int32_t readAt(void* buffer, std::uint32_t length, std::uint32_t offset);
+    /// Where the file-system image of `size` bytes goes: on the next 4 KiB boundary
+    /// behind the range staged last. False, with the reason printed, when it has no place.
+    [[nodiscard]] virtual bool placeFileSystemImage(std::uint32_t size, std::uint64_t& destination);
     /// Reads the rest of the file: a compressed file's trailers are checked only there,
     /// and the staged bytes may end long before them. False when the file is damaged.
     [[nodiscard]] bool fileIsWhole();

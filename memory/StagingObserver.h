@@ -13,7 +13,7 @@
 class StagingObserver {
 public:
     /// What a range of the chain holds.
-    enum class Range : std::uint8_t { segment, zeroFill, symbolBlock, image };
+    enum class Range : std::uint8_t { segment, zeroFill, symbolBlock, image, tagList };
     /// What a page of the pool holds.
     enum class Page : std::uint8_t { tag, payload, handover, loader, stack };
 

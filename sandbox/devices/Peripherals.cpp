@@ -1,5 +1,6 @@
 #include "sandbox/devices/Peripherals.h"
 
+#include "sandbox/devices/MemoryControllerModel.h"
 #include "sandbox/devices/Pxa2x0UartModel.h"
 #include "sandbox/devices/Sa11x0UartModel.h"
 
@@ -10,6 +11,8 @@ Peripherals::Peripherals(const MachineProfile& profile, SerialSink echo) {
         serialOutput += c;
         if (echo) echo(c);
     };
+    memoryController = std::make_shared<MemoryControllerModel>(profile);
+    all.push_back({MemoryControllerModel::baseOf(profile), MemoryControllerModel::windowBytes, memoryController});
     if (isStrongArm(profile)) {
         uart = std::make_shared<Sa11x0UartModel>(sink);
         all.push_back({Sa11x0UartModel::base, Sa11x0UartModel::windowBytes, uart});

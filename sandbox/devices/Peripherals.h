@@ -1,6 +1,7 @@
 // The devices behind the machine's physical register windows: the UART that a
-// direct-hardware console and a kernel write to, and on PXA2x0 machines the GPIO
-// block and the LCD controller that the boot loader dumps.
+// direct-hardware console and a kernel write to, the memory controller that tells
+// the RAM, and on PXA2x0 machines the GPIO block and the LCD controller that the boot
+// loader dumps.
 #pragma once
 
 #include <memory>
@@ -31,6 +32,7 @@ public:
     std::shared_ptr<GpioModel> gpio;
     std::shared_ptr<LcdControllerModel> lcdController;
     std::shared_ptr<DeviceModel> uart;
+    std::shared_ptr<DeviceModel> memoryController;
 
 private:
     std::vector<DeviceWindow> all;

@@ -42,6 +42,7 @@ const char* rangeKindName(StagingObserver::Range kind) {
         case StagingObserver::Range::zeroFill: return "zero-fill";
         case StagingObserver::Range::symbolBlock: return "symbol block";
         case StagingObserver::Range::image: return "image";
+        case StagingObserver::Range::tagList: return "tagged list";
     }
     return "segment";
 }

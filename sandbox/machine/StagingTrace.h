@@ -40,7 +40,7 @@ struct StagingTrace {
 };
 
 /// The name a map or a report gives a kind of range: "segment", "zero-fill",
-/// "symbol block" or "image".
+/// "symbol block", "image" or "tagged list".
 const char* rangeKindName(StagingObserver::Range kind);
 
 /// Makes the boot loader's staging reports land in the traces of the current machine.
