@@ -85,11 +85,12 @@ zboot "PXA2x0 HTTP, initrd, QEMU" pxa "$http" zimage-pxa.gz "mtype=406" md qemu 
 zboot "PXA2x0 card, initrd, QEMU" pxa "$card" zimage-pxa.gz "mtype=406" md qemu \
     "$pxa_entry|$pxa_tags|$pxa_video|$pxa_initrd"
 
-# What cannot boot is refused before the platform is left.
+# What cannot boot is refused before the platform is left. The card keeps the
+# settings of the boots before, so each sets what it relies on.
 expect "a platform without a machine number" 1 "this platform has no Linux machine number" \
     "[BOOT FAILED] Can't attach loader." -- --machine ws003sh --set "platform=Sharp W-ZERO3 (WS003SH)" \
-    --storage "$work/storage" --set "kernelDirectory=$card" --set kernelName=zimage-pxa.gz --set safetyMessage=0 \
-    --set pauseBeforeBoot=0
+    --storage "$work/storage" --set "kernelDirectory=$card" --set kernelName=zimage-pxa.gz \
+    --set extraKernelOptions=console=ttyS0 --set rootDevice=wd --set safetyMessage=0 --set pauseBeforeBoot=0
 head -c 15728640 /dev/zero > "$work/storage/Storage Card/large"
 expect "an initrd beyond the PXA2x0 window" 1 "initrd of 0xf00000 bytes does not fit between 0xa0200000 and 0xa1000000." \
     "[BOOT FAILED] Can't load file system image to memory." -- --machine ws003sh \
