@@ -36,7 +36,9 @@ TEST_P(InstalledRam, BanksAreTheMachinesRam) {
     ASSERT_EQ(boot.ramBanks, twoBanks ? 2u : 1u);
     EXPECT_EQ(boot.ram[0].start, first);
     EXPECT_EQ(boot.ram[0].size, twoBanks ? 64 * MiB : profile.ramSize);
-    if (twoBanks) EXPECT_EQ(boot.ram[1].start, profile.banks()[1].start);
+    if (twoBanks) {
+        EXPECT_EQ(boot.ram[1].start, profile.banks()[1].start);
+    }
     std::uint32_t reachable = sandbox::isStrongArm(profile) ? profile.ramSize : 16 * MiB;
     EXPECT_EQ(boot.rangeLimit, first + reachable);
 }

@@ -7,6 +7,7 @@
 #include "arch/Architecture.h"
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
+#include "file/FileManager.h"
 #include "load/Loader.h"
 #include "tests/support/SandboxTest.h"
 

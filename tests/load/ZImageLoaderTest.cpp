@@ -119,7 +119,7 @@ TEST_F(ZImageLoaderTest, WithoutInitrdOrCommandLineThoseTagsAreLeftOut) {
     ASSERT_TRUE(stage(pxa2x0Boot(), zImage(0x2000))) << takeText();
     ChainWalk chain = walk(loader->tagChainStart());
     ASSERT_TRUE(chain.sound);
-    ASSERT_EQ(chain.ranges.size(), 3u);  // two pages of image, the list
+    ASSERT_EQ(chain.ranges.size(), 4u);  // three pages of image, the list
     // A frame buffer without a line length gets one from its width and depth; a grey
     // one has no colour fields.
     const std::vector<std::uint32_t> tags = {
