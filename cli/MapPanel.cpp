@@ -55,7 +55,7 @@ const char* colourOf(const std::string& kind) {
         {"DRAM bank", "#c7d3e3"}, {"installed RAM", "#8fa9c9"}, {"tag", "#9467bd"},
         {"payload", "#17becf"},   {"hand-over", "#ff7f0e"},     {"2nd bootloader", "#8c564b"},
         {"stack", "#e377c2"},     {"segment", "#2ca02c"},       {"zero-fill", "#bcbd22"},
-        {"symbol block", "#1f77b4"}, {"image", "#7f7f7f"}, {"staged", "#555555"},
+        {"symbol block", "#1f77b4"}, {"image", "#7f7f7f"}, {"tagged list", "#aec7e8"}, {"staged", "#555555"},
         {"kernel", "#2ca02c"},    {"headroom", "#d8ecc8"},     {"overlap", conflictColour},
     };
     for (const auto& [name, colour] : colours) {

@@ -22,6 +22,17 @@ public:
     [[nodiscard]] std::uint32_t jumpAddress() override { return 0xC0008000; }
 };
 
+/// A loader whose format fixes the entry registers, as a zImage's does.
+class RegisterLoader : public EntryOnlyLoader {
+public:
+    using EntryOnlyLoader::EntryOnlyLoader;
+    [[nodiscard]] bool entryRegisters(EntryRegisters& registers) const override {
+        registers = {0, 48, 0xC0000100};
+        return true;
+    }
+    void failChain() { failed = true; }
+};
+
 class BootInfoTest : public BackEndTest {
 protected:
     BootInfoTest() {
@@ -178,6 +189,19 @@ TEST_F(BootInfoTest, WritesNothingWithoutAPage) {
     takeText();
     EXPECT_EQ(backEnd->setupBootInfo(loader), Architecture::noAddress);
     EXPECT_EQ(takeText(), "can't get page for boot information.\n");
+}
+
+TEST_F(BootInfoTest, FixedEntryRegistersFollowTheEntryAndAFailedChainIsNotHandedOver) {
+    RegisterLoader linux{&console, &memoryManager};
+    std::uint32_t page = backEnd->setupBootInfo(linux);
+    ASSERT_NE(page, Architecture::noAddress);
+    std::vector<std::uint8_t> head = physicalBytes(page, 16);
+    std::uint32_t words[4] = {};
+    std::memcpy(words, head.data(), sizeof words);
+    EXPECT_EQ(std::vector<std::uint32_t>(words, words + 4), (std::vector<std::uint32_t>{0xC0008000, 0, 48, 0xC0000100}));
+    // The tagged list staged last found no page: the kernel would get a list that is not there.
+    linux.failChain();
+    EXPECT_EQ(backEnd->setupBootInfo(linux), Architecture::noAddress);
 }
 
 }  // namespace
