@@ -2,6 +2,7 @@
  * kernel (r0 = 0, the machine number in r1, the tagged list in r2 and the initrd it
  * names), prints every tag over the UART for the test to compare, and ends the
  * emulator with the number of the first failed check. */
+#include "../handover/report.h"
 #include "../handover/serial.h"
 
 enum Status {
@@ -39,35 +40,6 @@ static void fail(enum Status status) {
     if (firstFailure == ok) firstFailure = status;
 }
 
-static void put(const char* text) {
-    while (*text != 0) {
-        if (*text == '\n') serialPut('\r');
-        serialPut(*text++);
-    }
-}
-
-static void putHex(unsigned int value) {
-    put("0x");
-    for (int shift = 28; shift >= 0; shift -= 4) serialPut("0123456789abcdef"[(value >> shift) & 0xF]);
-}
-
-/* Decimal without division, which the processors lack. */
-static void putDecimal(unsigned int n) {
-    static const unsigned int powers[] = {1000000000, 100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
-    int started = 0;
-    for (unsigned int i = 0; i < sizeof powers / sizeof powers[0]; ++i) {
-        char digit = '0';
-        while (n >= powers[i]) {
-            n -= powers[i];
-            ++digit;
-        }
-        if (digit != '0' || started || powers[i] == 1) {
-            serialPut(digit);
-            started = 1;
-        }
-    }
-}
-
 static void verdict(const char* what, int good, enum Status status) {
     put(what);
     put(good ? ": ok\n" : ": FAILED\n");
@@ -94,11 +66,11 @@ static void putCore(const unsigned int* t) {
         return;
     }
     put(" flags=");
-    putDecimal(t[2]);
+    putDecimal((int)(t[2]));
     put(" pagesize=");
-    putDecimal(t[3]);
+    putDecimal((int)(t[3]));
     put(" rootdev=");
-    putDecimal(t[4]);
+    putDecimal((int)(t[4]));
     put("\n");
 }
 
@@ -124,13 +96,13 @@ static void putCmdline(const unsigned int* t) {
 
 static void putVideo(const unsigned int* t) {
     put("atag videolfb ");
-    putDecimal(t[2] & 0xFFFF);
+    putDecimal((int)(t[2] & 0xFFFF));
     put("x");
-    putDecimal(t[2] >> 16);
+    putDecimal((int)(t[2] >> 16));
     put("x");
-    putDecimal(t[3] & 0xFFFF);
+    putDecimal((int)(t[3] & 0xFFFF));
     put(" line=");
-    putDecimal(t[3] >> 16);
+    putDecimal((int)(t[3] >> 16));
     put(" base=");
     putHex(t[4]);
     put(" size=");
@@ -165,7 +137,7 @@ static void checkInitrd(unsigned int start, unsigned int size) {
     put("initrd: ");
     put(good ? "ok" : "FAILED");
     put(" bytes=");
-    putDecimal(length);
+    putDecimal((int)(length));
     put("\n");
     if (!good) fail(badInitrd);
 }
@@ -219,7 +191,7 @@ int kernelMain(unsigned int r0, unsigned int machine, const unsigned int* list) 
     put("r0=");
     putHex(r0);
     put(" r1=");
-    putDecimal(machine);
+    putDecimal((int)(machine));
     put(" r2=");
     putHex((unsigned int)list);
     put("\n");
