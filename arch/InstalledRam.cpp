@@ -22,6 +22,7 @@ bool Architecture::describeRam(LinuxBoot& boot) {
 bool ArmArchitecture::describeRamFrom(const facts::FamilyFacts& family, std::uint32_t address, BankDecoder decode,
                                       LinuxBoot& boot) {
     PhysicalWindow window = (**memoryManager).mapWindow(address, windowBytes, platform::pageReadWrite);
+    // The memory manager has said why the window could not be mapped.
     if (!window) return false;
     std::uint32_t config = platform::readRegister32(window.at());
     boot.ramBanks = 0;

@@ -28,6 +28,14 @@ std::uint32_t tableMachineNumber(const Preferences& p) {
     return 0;
 }
 
+/// The value of a hexadecimal digit; 16 for any other character.
+unsigned digitValue(char c) {
+    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+    return 16;
+}
+
 /// `text` as a machine number, decimal or 0x-prefixed hexadecimal; false when it is
 /// none or does not fit 32 bits.
 bool parseNumber(std::string_view text, std::uint32_t& number) {
@@ -39,7 +47,7 @@ bool parseNumber(std::string_view text, std::uint32_t& number) {
     if (text.empty()) return false;
     std::uint64_t value = 0;
     for (char c : text) {
-        unsigned digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
+        unsigned digit = digitValue(c);
         if (digit >= base) return false;
         value = value * base + digit;
         if (value > 0xFFFFFFFFu) return false;

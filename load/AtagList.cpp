@@ -30,7 +30,8 @@ private:
 };
 
 void putCommandLine(Writer& out, const char* text) {
-    std::size_t length = strnlen(text, LinuxBoot::commandLineBytes - 1);
+    std::size_t length = 0;
+    while (length < LinuxBoot::commandLineBytes - 1 && text[length] != 0) ++length;
     if (length == 0) return;
     auto dataWords = static_cast<std::uint32_t>((length + 1 + 3) / 4);
     out.begin(cmdline, dataWords);
