@@ -99,7 +99,10 @@ expect "an initrd beyond the PXA2x0 window" 1 "initrd of 0xf00000 bytes does not
     --set safetyMessage=0 --set pauseBeforeBoot=0
 
 subcommand=info
-expect "info of a zImage" 0 "Linux machine number 48" "[tagged list]" "kernel entry 0xc0008000, r0=0x0 r1=48 r2=0xc0000100" \
-    -- "$tree/zimage-sa" --machine jornada720
+expect "info of a zImage, with its map" 0 "Linux machine number 48" "[tagged list]" \
+    "kernel entry 0xc0008000, r0=0x0 r1=48 r2=0xc0000100" -- "$tree/zimage-sa" --machine jornada720 --map "$work/z.svg"
+for range in "segment 0xc0008000" "tagged list 0xc0000100"; do
+    grep -q "<title>$range" "$work/z.svg" || { echo "FAIL: the map has no $range"; failures=$((failures + 1)); }
+done
 
 [ "$failures" -eq 0 ]
