@@ -224,12 +224,14 @@ void addBootCommand(CLI::App& app, CommandLine& line) {
         "  tembrel boot --machine jornada720 korvel.gz --yes\n"
         "  tembrel boot --machine ws003sh korvel-pxa2x0.gz --image miniroot.fs --yes\n"
         "  tembrel boot --machine jornada720 --storage storage --set verbose=1 --yes --no-save\n"
+        "  tembrel boot --machine jornada720 --disk 2=card.img --set kernelDirectory=2:/ \\\n"
+        "               --set kernelName=boot/korvel.gz --yes\n"
         "  tembrel boot --machine jornada720 korvel.gz --yes --executor none --map staging.svg\n"
         "  tembrel boot --machine jornada720 korvel.gz --yes --qemu\n");
     addMachineOptions(command, line.machine);
     CLI::Option* kernel = command->add_option(
         "KERNEL", choice.direct.kernel,
-        "boot this kernel file from the host instead of the card's; nothing is saved (with --set, --image)");
+        "a kernel file of the host to boot instead of the card's; such a run saves no settings");
     command->add_option("--image", choice.direct.image, "with KERNEL: this memory-disk image file (rootDevice=md)")
         ->needs(kernel);
     command->add_option("--set", choice.edits, "FIELD=VALUE: change what a page shows before Boot")
