@@ -49,6 +49,9 @@ sums "$work/disk" | diff "$work/before" - > "$work/out" || fail "a direct boot c
 expect "a missing kernel file" 1 "no file \"$work/disk/host/none.gz\"" -- --machine jornada720 "$work/disk/host/none.gz" --yes
 expect "a kernel and an image of one name" 1 "both named \"korvel.gz\"" -- \
     --machine jornada720 "$work/disk/host/korvel.gz" --image "$work/disk/fresh/Storage Card/korvel.gz" --yes
+truncate -s 17M "$work/huge.gz"
+expect "a kernel file larger than the machine's RAM" 1 "is larger than the 16 MiB of RAM of the machine" -- \
+    --machine ipaq-h3100 "$work/huge.gz" --yes
 expect "an image without a kernel" 2 "--image" -- --machine jornada720 --image "$work/disk/host/root.fs" --yes
 
 # --no-save: the boot goes on, the settings file stays as it was.
