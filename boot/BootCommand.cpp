@@ -33,7 +33,7 @@ bool runBootCommand(BootMenu& menu, bool askFirst, void (*repaint)(BootMenu& men
     menu.print(u"BOOT START\n");
     menu.collect();
     // As on the handheld, settings the card cannot take do not hold the boot back.
-    (void)menu.savePreferences();
+    if (menu.savesPreferences) (void)menu.savePreferences();
     menu.boot();
     return true;
 }

@@ -81,6 +81,9 @@ public:
     SettingsPageLink* optionTab = nullptr;
     ConsolePageLink* consoleTab = nullptr;
     Preferences preferences{};
+    /// Cleared by a front end for a boot that must leave the configuration file as it
+    /// was (a kernel from elsewhere, a trial of other settings): Boot then saves nothing.
+    bool savesPreferences = true;
     Hook bootHook;
     /// Shown the Preferences of each attempt before the boot hook runs; a front end
     /// on a simulated machine warns there about a platform the machine is not. It

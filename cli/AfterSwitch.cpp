@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <random>
 
 #include "arch/BootInfo.h"
 #include "memory/DestinationRule.h"
@@ -20,6 +23,20 @@ std::string hex(std::uint32_t value) {
     std::snprintf(text, sizeof text, "0x%08x", value);
     return text;
 }
+
+/// A file in the host's temporary folder, removed with this object.
+struct ScratchFile {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("tembrel-snapshot-" + std::to_string(std::random_device{}()) + "-" +
+                                  std::to_string(std::random_device{}()) + ".elf");
+    ScratchFile() = default;
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    ~ScratchFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
 
 void showSwitch(const sandbox::SwitchRecord& record, Terminal& terminal) {
     terminal.show("left the platform: hand-over " + hex(record.handoverBlock()) + ", tag chain " +
@@ -93,7 +110,12 @@ int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& ch
     sandbox::Machine& machine = sandbox::machine();
     terminal.complain(sandbox::installedRamWarning(machine, record));
     std::string snapshot = choice.snapshot;
-    if (snapshot.empty() && choice.qemu) snapshot = (machine.storageRoot / "snapshot.elf").string();
+    std::optional<ScratchFile> scratch;
+    if (snapshot.empty() && choice.qemu) {
+        // QEMU needs a file; a kernel booted from the host, without a card, leaves none.
+        if (machine.storageRoot.empty()) scratch.emplace();
+        snapshot = scratch ? scratch->path.string() : (machine.storageRoot / "snapshot.elf").string();
+    }
     sandbox::SnapshotInfo info{};
     if (!snapshot.empty()) {
         std::string error;
@@ -101,7 +123,7 @@ int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& ch
             terminal.complain("can't write the snapshot: " + error + "\n");
             return 1;
         }
-        terminal.show("snapshot written to " + snapshot + "\n");
+        terminal.show("snapshot written to " + snapshot + (scratch ? " (for this run; --snapshot FILE keeps it)\n" : "\n"));
     }
     if (choice.qemu) return runInQemu(record, info, snapshot, choice.gdbPort, terminal);
     if (choice.executor == "none") return 0;

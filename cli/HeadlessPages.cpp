@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/CodePage.h"
+#include "sandbox/machine/MachineProfile.h"
 
 namespace {
 
@@ -51,8 +52,10 @@ bool parseRootDevice(const std::string& value, std::uint32_t& device) {
     return false;
 }
 
+/// A platform name, or the short name of the simulated machine that has it.
 bool parsePlatform(const BootMenu& menu, const std::string& value, std::int32_t& index) {
-    std::u16string wanted = host::fromUtf8(value);
+    const sandbox::MachineProfile* machine = sandbox::findProfile(value);
+    std::u16string wanted = machine != nullptr ? std::u16string(machine->name) : host::fromUtf8(value);
     for (std::int32_t i = 0; const char16_t* name = menu.platformName(i); ++i) {
         if (wanted == name) {
             index = i;
@@ -142,7 +145,7 @@ bool HeadlessPages::edit(const std::string& assignment, std::string& error) {
     }
     if (field == "platform") {
         if (parsePlatform(menu_, value, c.platform)) return true;
-        error = "no platform is named \"" + value + "\" (see: tembrel machines)";
+        error = "no platform or machine is named \"" + value + "\" (see: tembrel machines)";
         return false;
     }
     if (field == "serialSpeed") {

@@ -14,6 +14,7 @@
 #include "boot/BootSequence.h"
 #include "cli/AfterSwitch.h"
 #include "cli/CatCommand.h"
+#include "cli/DirectBoot.h"
 #include "cli/HeadlessPages.h"
 #include "cli/InfoCommand.h"
 #include "cli/ListCommand.h"
@@ -36,14 +37,24 @@ constexpr int exitFailed = 1;
 constexpr int exitUsage = 2;
 
 struct BootChoice {
+    DirectFiles direct;  // a kernel from the host instead of the card's
     std::vector<std::string> edits;
     bool yes = false;
     bool no = false;
+    bool noSave = false;
     bool log = false;
     bool quiet = false;
     std::string map;  // draw the staging map to this SVG file
     AfterSwitchChoice afterSwitch;
 };
+
+/// The BootMenu of the machine set up, with the settings its card holds; settings
+/// that name no platform take the machine's.
+BootMenu& menuOnMachine() {
+    BootMenu& menu = *BootMenu::instance();
+    frontend::followMachinePlatform(menu.preferences);
+    return menu;
+}
 
 /// Before Boot: a platform whose processor is not the simulated machine's.
 void warnOfPlatform(BootMenu& menu, HeadlessPages& pages, Terminal& terminal) {
@@ -57,24 +68,59 @@ void warnOfPlatform(BootMenu& menu, HeadlessPages& pages, Terminal& terminal) {
 /// arrive does not end as a success, and a failure keeps its own status.
 int failedIfLost(int status, bool lost) { return lost && status == 0 ? exitFailed : status; }
 
+/// The pages as the command line leaves them: pointed at a kernel from the host,
+/// then edited by --set. False, with the reason said, when that cannot be done; the
+/// exit code is then in `status`.
+bool setUpPages(const BootChoice& choice, HeadlessPages& pages, Terminal& terminal, int& status) {
+    std::vector<std::string> edits;
+    std::string error;
+    if (!choice.direct.kernel.empty() && !holdDirectFiles(choice.direct, edits, error)) {
+        terminal.complain(error + "\n");
+        status = exitFailed;
+        return false;
+    }
+    // The host's file names (255 bytes at most) always fit the pages' fields.
+    for (const std::string& edit : edits) (void)pages.edit(edit, error);
+    for (const std::string& edit : choice.edits) {
+        if (!pages.edit(edit, error)) {
+            terminal.complain("--set " + error + "\n");
+            status = exitUsage;
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The exit code of a boot that did not leave the platform because of a question,
+/// with the line that says so; 0 when no question stopped it.
+int stoppedByQuestion(const Answers& answers, Terminal& terminal) {
+    if (!answers.unanswered.empty()) {
+        terminal.complain(answers.unanswered + "; the boot stopped (--yes or --no answers every question)\n");
+        return exitUsage;
+    }
+    if (!answers.declined.empty()) {
+        terminal.complain("the boot was cancelled: \"" + answers.declined + "\" was answered No\n");
+        return exitFailed;
+    }
+    return 0;
+}
+
 /// The Boot command on the headless window; returns the exit code.
 int boot(const BootChoice& choice, Terminal& terminal) {
     std::optional<bool> standing;
     if (choice.yes) standing = true;
     if (choice.no) standing = false;
-    answerBoxesOnTerminal(terminal, standing);
+    Answers answers;
+    answerBoxesOnTerminal(terminal, standing, answers);
 
-    BootMenu* menu = BootMenu::instance();
+    BootMenu* menu = &menuOnMachine();
     Console::instance();
     BootController::instance();
     HeadlessPages pages(*menu);
-    for (const std::string& edit : choice.edits) {
-        std::string error;
-        if (!pages.edit(edit, error)) {
-            std::fprintf(stderr, "tembrel: --set %s\n", error.c_str());
-            return exitUsage;
-        }
-    }
+    int status = 0;
+    if (!setUpPages(choice, pages, terminal, status)) return status;
+    // A kernel from the host is a visit: the card keeps the settings it had.
+    menu->savesPreferences = !choice.noSave && choice.direct.kernel.empty();
     menu->rootWindow = &terminal;
     menu->consoleTab = &terminal;
     menu->mainTab = &pages;
@@ -94,7 +140,11 @@ int boot(const BootChoice& choice, Terminal& terminal) {
             terminal.show(message);
         }
     }
-    if (!left || mapFailed) return exitFailed;
+    if (!left) {
+        status = stoppedByQuestion(answers, terminal);
+        return status != 0 ? status : exitFailed;
+    }
+    if (mapFailed) return exitFailed;
     return afterSwitch(*left, choice.afterSwitch, terminal);
 }
 
@@ -169,14 +219,24 @@ void addBootCommand(CLI::App& app, CommandLine& line) {
     BootChoice& choice = line.boot;
     CLI::App* command = app.add_subcommand("boot", "press Boot (the default)");
     command->footer(
-        "Examples:\n"
-        "  tembrel boot --machine jornada720 --storage demo/storage --yes\n"
-        "  tembrel boot --machine ws003sh --storage cards --set platform=\"Sharp W-ZERO3 (WS003SH)\" \\\n"
-        "               --set kernelDirectory='\\Storage Card\\' --set rootDevice=md --no\n"
-        "  tembrel boot --machine jornada720 --storage cards --yes --executor none --map staging.svg\n"
-        "  tembrel boot --machine jornada720 --storage cards --yes --qemu --gdb=1234\n");
+        "Without --yes or --no, each question reads its answer (y or n) from standard input.\n"
+        "Examples (in the build tree's demo folder):\n"
+        "  tembrel boot --machine jornada720 korvel.gz --yes\n"
+        "  tembrel boot --machine ws003sh korvel-pxa2x0.gz --image miniroot.fs --yes\n"
+        "  tembrel boot --machine jornada720 --storage storage --set verbose=1 --yes --no-save\n"
+        "  tembrel boot --machine jornada720 --disk 2=card.img --set kernelDirectory=2:/ \\\n"
+        "               --set kernelName=boot/korvel.gz --yes\n"
+        "  tembrel boot --machine jornada720 korvel.gz --yes --executor none --map staging.svg\n"
+        "  tembrel boot --machine jornada720 korvel.gz --yes --qemu\n");
     addMachineOptions(command, line.machine);
-    command->add_option("--set", choice.edits, "FIELD=VALUE: change what a page shows before Boot");
+    CLI::Option* kernel = command->add_option(
+        "KERNEL", choice.direct.kernel,
+        "a kernel file of the host to boot instead of the card's; such a run saves no settings");
+    command->add_option("--image", choice.direct.image, "with KERNEL: this memory-disk image file (rootDevice=md)")
+        ->needs(kernel);
+    command->add_option("--set", choice.edits, "FIELD=VALUE: change what a page shows before Boot")
+        ->allow_extra_args(false);  // not the kernel after it
+    command->add_flag("--no-save", choice.noSave, "leave tembrel.cnf on the card as it was");
     auto* yes = command->add_flag("--yes", choice.yes, "answer every question Yes");
     command->add_flag("--no", choice.no, "answer every question No")->excludes(yes);
     command->add_flag("--log", choice.log, "\"save to file\": the console goes to bootlog.txt on the card");
@@ -204,17 +264,16 @@ void addFileCommands(CLI::App& app, CommandLine& line) {
     CLI::App* cat =
         app.add_subcommand("cat", "write a file as the boot loader's own file sources read it (gzip decompressed)");
     cat->footer(
-        "Examples:\n"
-        "  tembrel cat --storage demo/storage '\\Storage Card\\' tembrel.cnf\n"
-        "  tembrel cat --disk 2=card.img 2:/ /boot/korvel.gz > korvel\n"
-        "  tembrel cat http://192.168.1.2:8080/ /korvel.gz > korvel\n");
+        "Examples (in the build tree's demo folder):\n"
+        "  tembrel cat --storage storage '\\Storage Card\\' korvel.gz > korvel.elf\n"
+        "  tembrel cat --disk 2=card.img 2:/ /boot/korvel.gz > korvel.elf\n");
     addMachineOptions(cat, line.machine);
     cat->add_option("ROOT", line.catRoot, "a kernel directory: \\Storage Card\\, 2:/ or http://host:port/")->required();
     cat->add_option("NAME", line.catName, "the file's name under ROOT")->required();
     CLI::App* ls = app.add_subcommand("ls", "list a folder through the boot loader's own file sources");
     ls->footer(
-        "Examples:\n"
-        "  tembrel ls --storage demo/storage '\\Storage Card\\'\n"
+        "Examples (in the build tree's demo folder):\n"
+        "  tembrel ls --storage storage '\\Storage Card\\'\n"
         "  tembrel ls --disk 2=card.img 2:/ /boot\n");
     addMachineOptions(ls, line.machine);
     ls->add_option("ROOT", line.lsRoot, "a kernel directory: \\Storage Card\\ or 2:/")->required();
@@ -224,7 +283,11 @@ void addFileCommands(CLI::App& app, CommandLine& line) {
 
 void addSettingsCommand(CLI::App& app, CommandLine& line) {
     CLI::App* settings = app.add_subcommand("settings", "show the settings the pages would show");
-    settings->footer("Example:\n  tembrel settings --storage demo/storage\n");
+    settings->footer(
+        "Without a settings file on the card, or without a card, the platform is the machine's.\n"
+        "Examples (in the build tree's demo folder):\n"
+        "  tembrel settings --storage storage\n"
+        "  tembrel settings --machine ws003sh\n");
     addMachineOptions(settings, line.machine);
     addJsonFlag(settings, line.json);
 }
@@ -232,7 +295,7 @@ void addSettingsCommand(CLI::App& app, CommandLine& line) {
 void addMachineCommands(CLI::App& app, CommandLine& line) {
     CLI::App* info = app.add_subcommand("info", "show what the loader would stage for a kernel");
     info->footer(
-        "Examples:\n"
+        "Examples (in the build tree's demo folder):\n"
         "  tembrel info korvel.gz\n"
         "  tembrel info korvel.gz --machine ws003sh --map staging.svg\n"
         "  tembrel info korvel.gz --machine jornada720 --json\n");
@@ -307,7 +370,7 @@ int runCommand(const CLI::App& app, CommandLine& line) {
     }
     int status = 0;
     if (app.got_subcommand("settings")) {
-        showSettings(*BootMenu::instance(), line.json);
+        showSettings(menuOnMachine(), line.json);
     } else if (app.got_subcommand("info")) {
         status = showKernelInfo(line.infoKernel, line.info);
     } else if (app.got_subcommand("ls")) {
@@ -329,9 +392,11 @@ int main(int argc, char** argv) {
                                           std::to_string(buildNumber));
     app.footer(
         "Without a command, tembrel presses Boot.\n"
+        "The examples run in the build tree's demo folder (build/PRESET/demo), where the build puts\n"
+        "the sample kernels, a storage card (storage) and a UFS card image (card.img).\n"
         "Examples:\n"
         "  tembrel machines\n"
-        "  tembrel --machine jornada720 --storage demo/storage --yes\n"
+        "  tembrel --machine jornada720 korvel.gz --yes\n"
         "  tembrel boot --help\n");
     CommandLine line;
     // In the order --help lists them.

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/Console.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 
 FatFileManager::FatFileManager(Console** console) : FileManager(console), handle(platform::invalidHandle) {
@@ -41,7 +42,8 @@ bool FatFileManager::open(const char16_t* name, std::uint32_t) {
     failure = false;
     handle = platform::createFile(path, platform::genericRead, 0, platform::openExisting, platform::attributeNormal);
     if (handle == platform::invalidHandle) {
-        (*console)->print(u"can't open \"%s\". cause = %d\n", path, platform::getLastError());
+        std::uint32_t cause = platform::getLastError();
+        (*console)->print(u"can't open \"%s\". cause = %d%s\n", path, cause, platform::errorNote(cause));
         return false;
     }
     std::uint32_t bytes = size();
@@ -71,7 +73,8 @@ std::int32_t FatFileManager::read(void* buffer, std::uint32_t length, std::int32
     std::uint32_t count = 0;
     // Reading where the position could not be set would hand back the wrong bytes.
     if (!position(offset) || !platform::readFile(handle, buffer, length, &count)) {
-        (*console)->print(u"can't read \"%s\". cause = %d\n", path, platform::getLastError());
+        std::uint32_t cause = platform::getLastError();
+        (*console)->print(u"can't read \"%s\". cause = %d%s\n", path, cause, platform::errorNote(cause));
         failure = true;
         return 0;
     }

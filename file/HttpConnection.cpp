@@ -4,6 +4,7 @@
 
 #include "console/Console.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 
 namespace {
 // The most one receive is asked for, so that the count fits its signed result.
@@ -27,7 +28,7 @@ void HttpConnection::reportFailure(const char16_t* operation) {
     if (cause == platform::errorTimedOut) {
         (*console)->print(u"%s timed out.\n", operation);
     } else {
-        (*console)->print(u"%s failed. cause=%d\n", operation, cause);
+        (*console)->print(u"%s failed. cause=%d%s\n", operation, cause, platform::errorNote(cause));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "file/HttpConnection.h"
 #include "file/HttpFileManager.h"
 #include "file/HttpRoot.h"
+#include "platform/errors.h"
 
 namespace {
 constexpr std::uint16_t socketVersion = 0x0101;  // 1.1
@@ -69,7 +70,8 @@ bool HttpFileManager::tryAddress(std::uint32_t address, bool& noSocket) {
     server.address = address;
     HttpConnection connection(server, console, debugLevel, replyPace);
     if (!connection.opened()) {
-        (*console)->print(u"can't open socket. cause=%d\n", platform::socketLastError());
+        std::int32_t cause = platform::socketLastError();
+        (*console)->print(u"can't open socket. cause=%d%s\n", cause, platform::errorNote(cause));
         noSocket = true;
         return false;
     }

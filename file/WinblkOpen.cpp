@@ -7,6 +7,7 @@
 #include "file/LittleEndian.h"
 #include "file/Winblk.h"
 #include "file/WinblkPartition.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace {
@@ -63,7 +64,8 @@ IoResult openDisk(WinblkDevice& device, const char16_t* name) {
                                    nullptr, 0, nullptr)) {
         std::uint32_t error = platform::getLastError();
         debugPrint(u"DeviceIoControl() failed.error=%d\n", error);
-        return explainedFailure(io::ioError, u"can't learn the geometry of %s: error %d.\n", name, error);
+        return explainedFailure(io::ioError, u"can't learn the geometry of %s: error %d%s.\n", name, error,
+                                platform::errorNote(error));
     }
     printDiskInfo(device.diskInfo);
     if (!geometryUsable(device.diskInfo)) {

@@ -4,6 +4,7 @@
 #include "file/DebugPrint.h"
 #include "file/IoResult.h"
 #include "file/Winblk.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 
 const DeviceSwitch winblkSwitch{"winblk", winblkStrategy, winblkOpen, winblkClose, winblkIoctl};
@@ -18,7 +19,8 @@ IoResult rawread(WinblkDevice& device, std::uint32_t first, std::uint32_t count,
     if (!platform::deviceIoControl(device.handle, platform::diskRead, &request, sizeof request, nullptr, 0, nullptr)) {
         std::uint32_t error = platform::getLastError();
         debugPrint(u"DeviceIoControl() failed.error=%d\n", error);
-        return explainedFailure(io::ioError, u"can't read sector 0x%x of the disk: error %d.\n", first, error);
+        return explainedFailure(io::ioError, u"can't read sector 0x%x of the disk: error %d%s.\n", first, error,
+                                platform::errorNote(error));
     }
     debugPrint(u"=%d\n", request.status);
     if (request.status != 0) {

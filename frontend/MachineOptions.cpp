@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "boot/Preferences.h"
 #include "host/CodePage.h"
 #include "host/HostDirectory.h"
 #include "sandbox/devices/BlockDevice.h"
@@ -108,6 +109,13 @@ bool setUpMachine(const MachineChoice& choice, std::string& error) {
         return false;
     }
     return true;
+}
+
+void followMachinePlatform(Preferences& preferences) {
+    if (preferences.cpuCode != 0 || preferences.machineCode != 0) return;
+    const sandbox::MachineProfile& profile = sandbox::machine().profile;
+    preferences.cpuCode = profile.cpuCode();
+    preferences.machineCode = profile.machineCode;
 }
 
 }  // namespace frontend

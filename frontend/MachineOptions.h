@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct Preferences;
+
 namespace frontend {
 
 /// The simulated handheld the front end boots on, as the command line chose it.
@@ -68,5 +70,10 @@ std::string missingInput(const MachineChoice& choice);
 /// Builds the sandbox machine. False, with `error` set, when the choice is unusable:
 /// an input is missing (see missingInput) or an option's value is wrong.
 bool setUpMachine(const MachineChoice& choice, std::string& error);
+
+/// Preferences that name no platform (no settings file on the card, or no card) take
+/// the simulated machine's own: the pages would otherwise preselect the first row,
+/// and a first boot would take that row's back end whatever the machine is.
+void followMachinePlatform(Preferences& preferences);
 
 }  // namespace frontend

@@ -34,6 +34,7 @@ inline constexpr std::uint32_t errorPathNotFound = 3;
 inline constexpr std::uint32_t errorAccessDenied = 5;
 inline constexpr std::uint32_t errorInvalidHandle = 6;
 inline constexpr std::uint32_t errorNotEnoughMemory = 8;
+inline constexpr std::uint32_t errorNoMoreFiles = 18;
 inline constexpr std::uint32_t errorNotReady = 21;
 inline constexpr std::uint32_t errorSectorNotFound = 27;
 inline constexpr std::uint32_t errorWriteFault = 29;

@@ -248,7 +248,7 @@ bool findNextFile(Handle search, FindData* entry) {
     if (!sandbox::fileCallAllowed()) return false;
     auto* state = dynamic_cast<sandbox::SearchObject*>(machine().object(search));
     if (state == nullptr || state->next >= state->entries.size()) {
-        machine().lastError = 18;  // no more files
+        machine().lastError = errorNoMoreFiles;
         return false;
     }
     *entry = state->entries[state->next++];

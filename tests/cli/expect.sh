@@ -1,5 +1,6 @@
 # The in-order check that the cli tests source. Uses the sourcing script's $tembrel,
-# $work and $failures; $subcommand, when set, goes in front of the arguments.
+# $work and $failures; $subcommand, when set, goes in front of the arguments, and
+# $input, when set, is piped to standard input (else it is empty).
 
 # expect NAME STATUS PATTERN... -- ARGS: runs tembrel ARGS (a run that hangs fails
 # after two minutes), checks its status and that each pattern occurs in what it
@@ -11,7 +12,7 @@ expect() {
     while [ "$1" != "--" ]; do patterns="$patterns$1
 "; shift; done
     shift
-    timeout 120 "$tembrel" ${subcommand:-} "$@" > "$work/out" 2>&1 < /dev/null
+    printf "%b" "${input:-}" | timeout 120 "$tembrel" ${subcommand:-} "$@" > "$work/out" 2>&1
     got=$?
     if [ "$got" -ne "$status" ]; then
         echo "FAIL $name: status $got, expected $status"; cat "$work/out"; failures=$((failures + 1)); return

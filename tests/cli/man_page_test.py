@@ -29,8 +29,9 @@ for command in commands:
     helped |= options_of(run(command, "--help"))
 
 source = open(page).read()
-documented = set(re.findall(r"\\-\\-([a-z][a-z-]*)", source))
-documented = {"--" + name for name in documented}
+# An option's inner hyphens are escaped as its leading ones ("\-\-no\-save").
+documented = set(re.findall(r"\\-\\-([a-z](?:[a-z]|\\-)*)", source))
+documented = {"--" + name.replace("\\-", "-") for name in documented}
 for option in sorted(helped - documented):
     failures.append(f"--help lists {option}, the man page does not")
 for option in sorted(documented - helped):

@@ -50,7 +50,7 @@ a negative instruction count|2|tembrel: --instructions|$sa --instructions -1
 an instruction count beyond the counter|2|tembrel: --instructions|$sa --instructions 18446744073709551616
 an instruction count that is no number|2|tembrel: --instructions|$sa --instructions 1e3
 arguments not expected, in their order|2|tembrel: unexpected arguments: c b a|machines c b a
-an unknown option and its value|2|tembrel: unexpected arguments: --bogus x|$sa --bogus x
+an unknown option and its value|2|tembrel: unexpected arguments: --bogus x|settings --bogus x
 TABLE
 
 # Output that cannot be written fails, the help and the version too.

@@ -17,10 +17,10 @@ dir='kernelDirectory=\Storage Card\'
 . "$(dirname "$0")/expect.sh"
 subcommand=boot
 
-# A fresh card preselects a W-ZERO3; on a Jornada 720 its UART is not there.
 expect "PXA2x0 serial console on an SA-1110" 0 "UART 0x40100000 not ready." "use LCD console instead." \
     "console = 1" "left the platform" -- \
-    --machine jornada720 --storage "$work/sa" --set "$dir" --set serialConsole=1 --yes --executor none
+    --machine jornada720 --storage "$work/sa" --set platform=ws003sh --set "$dir" --set serialConsole=1 --yes \
+    --executor none
 expect "SA-11x0 serial console on a PXA270" 0 "UART 0x80050000 not ready." "use LCD console instead." \
     "console = 1" "left the platform" -- \
     --machine ws003sh --storage "$work/pxa" --set "platform=HP Jornada 720 (US/UK)" --set "$dir" \

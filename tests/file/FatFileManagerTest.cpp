@@ -26,7 +26,7 @@ TEST_F(FatFileManagerTest, RootIsUsedAsItStands) {
     EXPECT_EQ(utf8(consolePage.text),
               "FileManager: FAT\n"
               "open file \"\\Storage Card\\korvel.gz\"(36 byte).\n"
-              "can't open \"\\Storage Cardkorvel.gz\". cause = 2\n");
+              "can't open \"\\Storage Cardkorvel.gz\". cause = 2 (file not found)\n");
 }
 
 TEST_F(FatFileManagerTest, ReadsContinueOrMoveFirst) {

@@ -271,7 +271,7 @@ const FaultCase faultCases[] = {
      "long reply: more than 100 content byte.\n"},
     {"UnframedBodyHeldOpen", onGet({{httpReply("200 OK", "", std::string(100, 'x'))}, true}), "receive timed out.\n"},
     {"ResetMidBody", onGet({{httpReply("200 OK", "Content-Length: 100\r\n", std::string(60, 'x'))}, false, true}),
-     "receive failed. cause=10054\n"},
+     "receive failed. cause=10054 (connection reset by peer)\n"},
     {"SilentOnHead", always({{}, true}), "receive timed out.\n"},
     {"DripInTheHeader", always(dripping(httpReply("200 OK", "Content-Length: 100\r\n"))),
      "receive too slow: less than 1024 byte in 1 s.\n"},
@@ -386,7 +386,7 @@ TEST_F(HttpFileManagerTest, ServerGoneAfterSetRoot) {
     ASSERT_TRUE(manager.open(u"/korvel.gz", 3));
     clearOutput();
     EXPECT_EQ(manager.size(), 0u);
-    EXPECT_EQ(output(), "connect failed. cause=10061\n");
+    EXPECT_EQ(output(), "connect failed. cause=10061 (connection refused)\n");
 }
 
 // Through the gzip reader that a boot holds, a fetch that fails fails the open, and a
@@ -410,7 +410,7 @@ TEST_F(HttpFileManagerTest, GzipReaderOverFailingRequests) {
     }
     clearOutput();
     EXPECT_EQ(reader.realSize(), 0xFFFFFFFFu) << "the server is gone";
-    EXPECT_EQ(output(), "connect failed. cause=10061\n");
+    EXPECT_EQ(output(), "connect failed. cause=10061 (connection refused)\n");
     EXPECT_TRUE(reader.failed());
     char buffer[4];
     EXPECT_EQ(reader.read(buffer, sizeof buffer, 0), -1);
@@ -457,7 +457,7 @@ TEST_F(HttpFileManagerTest, SocketsUsedUp) {
     ScriptedHttpServer server(serving("abc"));
     machine.faults.network.socketsExhausted = true;
     EXPECT_FALSE(manager.setRoot(rootFor(server.port()).c_str()));
-    EXPECT_EQ(output(), "can't open socket. cause=10024\n");
+    EXPECT_EQ(output(), "can't open socket. cause=10024 (too many open sockets)\n");
     machine.faults.network.socketsExhausted = false;
     connect(server.port());
     ASSERT_TRUE(manager.open(u"/korvel.gz", 3));

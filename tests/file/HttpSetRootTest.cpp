@@ -29,7 +29,7 @@ TEST_F(HttpSetRootTest, RefusesRootsItCannotUse) {
         {u"http://", "no host in \"http://\".\n"},
         {u"http://127.0.0.1:70000/", "bad port in \"http://127.0.0.1:70000/\".\n"},
         // The path is taken as the port, and port 0 takes no connection.
-        {u"http://127.0.0.1/boot", "127.0.0.1 connect failed. cause=10061\ncan't connect server.\n"},
+        {u"http://127.0.0.1/boot", "127.0.0.1 connect failed. cause=10061 (connection refused)\ncan't connect server.\n"},
     };
     for (const auto& c : cases) {
         clearOutput();
@@ -42,10 +42,10 @@ TEST_F(HttpSetRootTest, TriesEachAddressOfTheNameInTurn) {
     ScriptedHttpServer server(nothing());
     machine.network.hostNames = {{{"bootserver", {loopback2, loopback1}}, {"deadend", {loopback2}}}};
     EXPECT_TRUE(manager.setRoot(rootFor(server.port(), "bootserver").c_str()));
-    EXPECT_EQ(output(), "127.0.0.2 connect failed. cause=10061\n127.0.0.1 (bootserver) connected.\n");
+    EXPECT_EQ(output(), "127.0.0.2 connect failed. cause=10061 (connection refused)\n127.0.0.1 (bootserver) connected.\n");
     clearOutput();
     EXPECT_FALSE(manager.setRoot(rootFor(server.port(), "deadend").c_str()));
-    EXPECT_EQ(output(), "127.0.0.2 connect failed. cause=10061\ncan't connect server.\n");
+    EXPECT_EQ(output(), "127.0.0.2 connect failed. cause=10061 (connection refused)\ncan't connect server.\n");
 }
 
 TEST_F(HttpSetRootTest, FallsBackToADottedAddress) {
