@@ -60,6 +60,8 @@ public:
     // pages it commits. As large as the default frame region; moving the region does
     // not change it.
 
+    /// Windows CE lets the user give more of the RAM to storage and less to programs.
+    void setProgramMemory(std::uint32_t bytes) { programFrames = bytes / frameSize; }
     /// Frames of program memory that neither the heap nor a committed page holds.
     std::size_t programFramesFree() const;
     /// The heap holds `count` more frames, or gives `count` back. Which frames does not
