@@ -165,16 +165,20 @@ void GzipFileManager::inflateInto() {
 }
 
 int GzipFileManager::inflateStep(const std::uint8_t* start, std::uint8_t*& crcStart) {
-    if (!index.due(position + static_cast<std::uint32_t>(stream->next_out - start))) return inflate(stream.get(), Z_NO_FLUSH);
-    // A point can only be made where a block ends: ask the decoder to stop there.
+    auto here = [&] { return position + static_cast<std::uint32_t>(stream->next_out - start); };
+    if (!index.due(here())) return inflate(stream.get(), Z_NO_FLUSH);
+    // A small point can only be made where a block ends: ask the decoder to stop there.
     uLong inBefore = stream->total_in;
     uLong outBefore = stream->total_out;
     int result = inflate(stream.get(), Z_BLOCK);
-    if ((result != Z_OK && result != Z_BUF_ERROR) || (stream->data_type & betweenBlocks) == 0) return result;
-    if ((stream->data_type & inLastBlock) == 0) {
+    if (result != Z_OK && result != Z_BUF_ERROR) return result;
+    bool blockEnd = (stream->data_type & betweenBlocks) != 0;
+    // After the last block no header follows for a small point to decode on from.
+    if (blockEnd ? (stream->data_type & inLastBlock) == 0 : index.overdue(here())) {
         addCrc(crcStart);
-        notePoint(position + static_cast<std::uint32_t>(stream->next_out - start));
+        notePoint(here(), blockEnd);
     }
+    if (!blockEnd) return result;
     // Then decode on as one call without the stop would have.
     result = inflate(stream.get(), Z_NO_FLUSH);
     bool progress = stream->total_in != inBefore || stream->total_out != outBefore;
@@ -242,35 +246,53 @@ bool GzipFileManager::restartNear(std::uint32_t offset) {
 }
 
 bool GzipFileManager::resume(const GzipRestartPoint& point) {
-    bool moved = source->seek(point.input);
     resetStream();
-    if (!moved || !startDecoder()) {
+    if (!point.decoder.empty()) {
+        // Without heap for the decoder, decoding again from the start gives the same bytes.
+        if (!stream.startFrom(point.decoder.decoder())) return rewind();
+        stream->next_in = input + 1;
+        stream->avail_in = 0;
+    } else if (startDecoder()) {
+        if (point.bitCount != 0) inflatePrime(stream.get(), point.bitCount, point.bitValue);
+        inflateSetDictionary(stream.get(), point.window.get(), point.windowLength);
+        // The trailer checks the member's length and CRC-32 from its first byte on.
+        stream->total_out = point.memberOutput;
+    } else {
         status = Z_ERRNO;
         return false;
     }
-    if (point.bitCount != 0) inflatePrime(stream.get(), point.bitCount, point.bitValue);
-    inflateSetDictionary(stream.get(), point.window, point.windowLength);
-    // The trailer checks the member's length and CRC-32 from its first byte on.
-    stream->total_out = point.memberOutput;
     crc = point.crc;
     inputEnd = point.input;
     compressed = true;
     position = point.position;
+    // The source last: what it does may take heap, for which the points give way.
+    if (!source->seek(inputEnd)) {
+        status = Z_ERRNO;
+        return false;
+    }
     return true;
 }
 
-void GzipFileManager::notePoint(std::uint32_t here) {
+void GzipFileManager::notePoint(std::uint32_t here, bool blockEnd) {
     GzipRestartPoint* point = index.add(here);
     if (point == nullptr) return;
     point->memberOutput = static_cast<std::uint32_t>(stream->total_out);
     point->crc = crc;
     point->input = inputEnd - stream->avail_in;
+    if (!(blockEnd ? keepWindow(*point) : point->decoder.take(*stream.get()))) index.dropLatest();
+}
+
+bool GzipFileManager::keepWindow(GzipRestartPoint& point) {
     // The bits still held are the high ones of the last byte the decoder took.
-    point->bitCount = static_cast<std::uint8_t>(stream->data_type & heldBitsMask);
-    point->bitValue = point->bitCount != 0 ? static_cast<std::uint8_t>(stream->next_in[-1] >> (8 - point->bitCount)) : 0;
+    point.bitCount = static_cast<std::uint8_t>(stream->data_type & heldBitsMask);
+    point.bitValue = point.bitCount != 0 ? static_cast<std::uint8_t>(stream->next_in[-1] >> (8 - point.bitCount)) : 0;
     uInt length = 0;
-    inflateGetDictionary(stream.get(), point->window, &length);
-    point->windowLength = length;
+    inflateGetDictionary(stream.get(), Z_NULL, &length);
+    point.window = makeHeapArray<std::uint8_t>(std::max<uInt>(length, 1), HeapUse::spare);
+    if (point.window == nullptr) return false;
+    inflateGetDictionary(stream.get(), point.window.get(), &length);
+    point.windowLength = length;
+    return true;
 }
 
 void GzipFileManager::resetStream() {

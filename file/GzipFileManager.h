@@ -99,8 +99,11 @@ private:
     /// start of the file, or where the decoder stands.
     [[nodiscard]] bool restartNear(std::uint32_t offset);
     [[nodiscard]] bool resume(const GzipRestartPoint& point);
-    /// Records a restart point at content offset `here`, a block end; none without memory.
-    void notePoint(std::uint32_t here);
+    /// Records a restart point at content offset `here`, a block end or a place inside
+    /// a block; none without memory.
+    void notePoint(std::uint32_t here, bool blockEnd);
+    /// Keeps the window and the held bits in `point`, at a block end; false without memory.
+    [[nodiscard]] bool keepWindow(GzipRestartPoint& point);
     [[nodiscard]] bool seekPlain(std::uint32_t offset);
     void passThrough();
     void inflateInto();

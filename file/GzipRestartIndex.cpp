@@ -17,7 +17,7 @@ void GzipRestartIndex::clear() {
 
 GzipRestartPoint* GzipRestartIndex::add(std::uint32_t position) {
     nextPoint = std::uint64_t{position} + currentSpacing;
-    HeapRecord<GzipRestartPoint> made = makeHeapRecord<GzipRestartPoint>();
+    HeapRecord<GzipRestartPoint> made = makeHeapRecord<GzipRestartPoint>(HeapUse::spare);
     if (!made) return nullptr;
     made->position = position;
     GzipRestartPoint* added = made.get();
@@ -36,6 +36,12 @@ void GzipRestartIndex::thin() {
     used = kept;
     currentSpacing *= 2;
     nextPoint = std::uint64_t{points[used - 1]->position} + currentSpacing;
+}
+
+bool GzipRestartIndex::release() {
+    bool held = used != 0;
+    clear();
+    return held;
 }
 
 void GzipRestartIndex::dropLatest() {

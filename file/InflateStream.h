@@ -17,7 +17,18 @@ public:
     /// Starts a decoder of `windowBits`, ending one that runs. False when zlib cannot.
     [[nodiscard]] bool start(int windowBits) {
         end();
+        // zlib's own allocator, whatever a decoder started from a copy used.
+        stream.zalloc = Z_NULL;
+        stream.zfree = Z_NULL;
+        stream.opaque = Z_NULL;
         running = inflateInit2(&stream, windowBits) == Z_OK;
+        return running;
+    }
+    /// Starts a decoder as a copy of `snapshot`, which stays as it is; the decoder
+    /// lives on the copy's heap. False when there is no room for it.
+    [[nodiscard]] bool startFrom(z_stream& snapshot) {
+        end();
+        running = inflateCopy(&stream, &snapshot) == Z_OK;
         return running;
     }
     /// Ends the decoder, if one runs; the fields stay as they are.

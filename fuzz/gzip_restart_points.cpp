@@ -3,9 +3,14 @@
 // check to the end: every answer, every byte delivered and every failure must be the
 // same.
 //
+// Points are made at block ends and, in a block that runs on past a point's due place,
+// inside it. With bit 5 of the second byte set the heap runs out half-way through the
+// script: no point can be made then, nor a decoder started from the copy a point
+// inside a block keeps, and the answers must still be the same.
+//
 // Input: one byte choosing the source's largest read, one byte choosing the spacing
-// and number of points, one byte of operation count, three bytes per operation, then
-// the file.
+// and number of points (and the heap's running out), one byte of operation count,
+// three bytes per operation, then the file.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +18,7 @@
 #include "file/GzipFileManager.h"
 #include "fuzz/check.h"
 #include "fuzz/memory_source.h"
+#include "sandbox/machine/Machine.h"
 #include "tests/support/QuietConsole.h"
 
 namespace {
@@ -62,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Pair pair{indexed, plain};
     // Offsets reach a little past the end of what the file could hold.
     std::uint32_t span = static_cast<std::uint32_t>(fileSize) * 8 + 300;
+    bool heapRunsOut = (data[1] & 0x20) != 0;
     for (std::size_t i = 0; i < operations; ++i) {
+        if (heapRunsOut && i == operations / 2) sandbox::machine().faults.heapExhausted = true;
         const std::uint8_t* op = script + 3 * i;
         std::uint32_t argument = op[1] | op[2] << 8;
         std::uint32_t offset = (argument * 2654435761u) % span;
@@ -78,5 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(indexed.checkToEnd() == plain.checkToEnd());
     indexed.close();
     plain.close();
+    sandbox::machine().faults.heapExhausted = false;
     return 0;
 }

@@ -2,7 +2,8 @@
 # Writes the seed corpus of fuzz_gzip_restart_points: small gzip files with many
 # deflate blocks (ended without byte alignment, so that restart points fall inside a
 # byte), members back to back, plain bytes after the last member and a damaged
-# trailer, each with a script of reads and seeks. Run from the repository root.
+# trailer, and members of one long block (points inside it), each with a script of
+# reads and seeks. Run from the repository root.
 import os
 import random
 import struct
@@ -21,8 +22,8 @@ def content(size):
     return bytes(data[:size])
 
 
-def member(data, block=300, flush=zlib.Z_BLOCK):
-    packer = zlib.compressobj(6, zlib.DEFLATED, -15)
+def member(data, block=300, flush=zlib.Z_BLOCK, strategy=zlib.Z_DEFAULT_STRATEGY):
+    packer = zlib.compressobj(6, zlib.DEFLATED, -15, 8, strategy)
     body = b""
     for at in range(0, len(data), block):
         body += packer.compress(data[at:at + block]) + packer.flush(flush)
@@ -53,3 +54,12 @@ damaged = bytearray(member(one))
 damaged[-6] ^= 0x40
 seed("wrong-crc", bytes(damaged), limits=5)
 seed("cut-short", member(one)[:-200], piece=4, limits=12)
+# One fixed-Huffman block each: only points inside a block can be made.
+long = content(6000)
+seed("one-block", member(long, len(long), strategy=zlib.Z_FIXED), limits=2 | 7 << 2)
+seed("one-block-two-members", member(one, len(one), strategy=zlib.Z_FIXED)
+     + member(long, len(long), strategy=zlib.Z_FIXED), piece=2, limits=1 | 3 << 2, count=32)
+seed("one-block-heap-runs-out", member(long, len(long), strategy=zlib.Z_FIXED), limits=2 | 7 << 2 | 0x20, count=32)
+inside = bytearray(member(long, len(long), strategy=zlib.Z_FIXED))
+inside[len(inside) * 3 // 4] ^= 0x10
+seed("one-block-damaged-inside", bytes(inside), limits=1 | 5 << 2)

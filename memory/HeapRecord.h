@@ -1,6 +1,9 @@
 // Records and arrays on the platform's heap, owned through unique_ptr so that an
 // exhausted heap shows up as an empty pointer rather than an exception. Every block the
 // Parts take from the heap is owned by one of these; nothing else frees one.
+//
+// A block the boot loader needs may have the spare heap (memory/SpareHeap.h) given up
+// for it; a spare block is taken only when the heap has room for it as it is.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +12,19 @@
 #include <new>
 #include <type_traits>
 
+#include "memory/SpareHeap.h"
 #include "platform/memory.h"
+
+/// What a block is for: needed, or spare (held only to go faster).
+enum class HeapUse { needed, spare };
+
+/// `bytes` of heap, or null; a needed block that does not fit has the spare heap given
+/// up for it first.
+inline void* heapAllocFor(HeapUse use, std::size_t bytes) {
+    void* block = platform::heapAlloc(bytes);
+    if (block == nullptr && use == HeapUse::needed && SpareHeap::releaseAll()) block = platform::heapAlloc(bytes);
+    return block;
+}
 
 template <class T>
 struct HeapRecordDelete {
@@ -24,9 +39,9 @@ using HeapRecord = std::unique_ptr<T, HeapRecordDelete<T>>;
 
 /// A value-initialised T on the heap; empty when the heap cannot hold it.
 template <class T>
-[[nodiscard]] HeapRecord<T> makeHeapRecord() {
+[[nodiscard]] HeapRecord<T> makeHeapRecord(HeapUse use = HeapUse::needed) {
     static_assert(alignof(T) <= alignof(std::max_align_t));
-    void* block = platform::heapAlloc(sizeof(T));
+    void* block = heapAllocFor(use, sizeof(T));
     return HeapRecord<T>(block != nullptr ? new (block) T() : nullptr);
 }
 
@@ -44,7 +59,7 @@ using HeapBlock = HeapArray<char>;
 /// `count` records on the heap; empty when the heap cannot hold them. Plain records
 /// need no constructor: they live as soon as the block is there.
 template <class T>
-[[nodiscard]] HeapArray<T> makeHeapArray(std::size_t count) {
+[[nodiscard]] HeapArray<T> makeHeapArray(std::size_t count, HeapUse use = HeapUse::needed) {
     static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= alignof(std::max_align_t));
-    return HeapArray<T>(static_cast<T*>(platform::heapAlloc(count * sizeof(T))));
+    return HeapArray<T>(static_cast<T*>(heapAllocFor(use, count * sizeof(T))));
 }

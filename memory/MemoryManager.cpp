@@ -5,6 +5,7 @@
 
 #include "console/Console.h"
 #include "memory/PageTag.h"
+#include "memory/SpareHeap.h"
 #include "platform/devices.h"
 #include "platform/memory.h"
 
@@ -47,6 +48,11 @@ bool MemoryManager::allocatePages(std::uint32_t bytes) {
     (*console)->print(u"address translation table %d pages. (0x%x bytes)\n", pageCount, tableBytes);
 
     region = platform::virtualAlloc(nullptr, blockSize, platform::memCommit, stagingProtection);
+    // Heap held only to go faster shares the machine's memory with the pool: it goes
+    // before the pool would be refused.
+    if (region == nullptr && SpareHeap::releaseAll()) {
+        region = platform::virtualAlloc(nullptr, blockSize, platform::memCommit, stagingProtection);
+    }
     if (region == nullptr) {
         (*console)->print(u"can't allocate memory\n");
         releaseBlock();

@@ -43,7 +43,7 @@ struct SerialPortFaults {
 
 struct Faults {
     // Memory.
-    /// Heap allocations fail. Heap requests larger than the machine's RAM fail anyway.
+    /// Heap allocations fail. Heap the machine's program memory cannot hold fails anyway.
     bool heapExhausted = false;
     /// Committing pages fails.
     bool commitFails = false;

@@ -10,7 +10,8 @@ FramePool::FramePool(const MachineProfile& profile)
     : ramStart_(profile.banks()[0].start),
       ramSize_(profile.ramSize),
       regionStart(ramStart_ + ramSize_ / 2),
-      regionSize(ramSize_ / 2) {}
+      regionSize(ramSize_ / 2),
+      programFrames(regionSize / frameSize) {}
 
 bool FramePool::isRam(std::uint32_t physical, std::uint32_t length) const {
     std::uint64_t start = physical;
@@ -35,7 +36,12 @@ void FramePool::setFrameOrder(FrameOrder newOrder, std::uint32_t newSeed) {
 
 std::size_t FramePool::freeFrames() {
     buildPool();
-    return pool.size();
+    return std::min(pool.size(), programFramesFree());
+}
+
+std::size_t FramePool::programFramesFree() const {
+    std::size_t held = committed.size() + heapFrames;
+    return held < programFrames ? programFrames - held : 0;
 }
 
 void FramePool::buildPool() {

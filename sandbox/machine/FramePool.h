@@ -53,8 +53,21 @@ public:
     void setFrameRegion(std::uint32_t start, std::uint32_t size);
     /// Scattered is a shuffle seeded with `seed`, the same for the same seed.
     void setFrameOrder(FrameOrder order, std::uint32_t seed = defaultSeed);
-    /// Frames still free in the region.
+    /// Frames a commit can still have: free in the region and left of program memory.
     std::size_t freeFrames();
+
+    // Program memory: what Windows CE lets the process have, shared by its heap and the
+    // pages it commits. As large as the default frame region; moving the region does
+    // not change it.
+
+    /// Windows CE lets the user give more of the RAM to storage and less to programs.
+    void setProgramMemory(std::uint32_t bytes) { programFrames = bytes / frameSize; }
+    /// Frames of program memory that neither the heap nor a committed page holds.
+    std::size_t programFramesFree() const;
+    /// The heap holds `count` more frames, or gives `count` back. Which frames does not
+    /// matter: the heap's bytes are the host's.
+    void holdForHeap(std::size_t count) { heapFrames += count; }
+    void releaseFromHeap(std::size_t count) { heapFrames -= count; }
 
     /// Takes a free frame for the committed page whose bytes are at `hostPage`; the
     /// page holds the frame's bytes from now on. The caller checks `freeFrames` first.
@@ -87,6 +100,8 @@ private:
     std::uint32_t ramSize_;
     std::uint32_t regionStart;
     std::uint32_t regionSize;
+    std::size_t programFrames;
+    std::size_t heapFrames = 0;
     FrameOrder order = FrameOrder::scattered;
     std::uint32_t seed = defaultSeed;
     bool poolBuilt = false;

@@ -33,6 +33,7 @@ Machine::Machine(const MachineProfile& profile)
       displayDpi(profile.displayDpi),
       processor(initialProcessorState(profile)),
       frames(profile),
+      heap(frames, faults),
       addressSpace(frames, faults),
       registers(addressSpace, frames, bus),
       peripherals(profile, [this](char c) { serialLine.send(std::string_view(&c, 1)); }) {

@@ -23,6 +23,7 @@
 #include "sandbox/machine/CoreLibrary.h"
 #include "sandbox/machine/Faults.h"
 #include "sandbox/machine/FramePool.h"
+#include "sandbox/machine/MachineHeap.h"
 #include "sandbox/machine/MachineProfile.h"
 #include "sandbox/machine/MemoryFile.h"
 #include "sandbox/machine/Network.h"
@@ -119,10 +120,12 @@ public:
     bool kernelMode = false;
     ProcessorState processor;
 
-    // Physical memory: the RAM frames and their pool, the address space of blocks and
-    // mapped windows, the device models on the bus, and register accesses through all
-    // three.
+    // Physical memory: the RAM frames and their pool, the heap, the address space of
+    // blocks and mapped windows, the device models on the bus, and register accesses
+    // through all three.
     FramePool frames;
+    // The boot loader's heap, which holds frames of the same program memory.
+    MachineHeap heap;
     AddressSpace addressSpace;
     DeviceBus bus;
     RegisterAccess registers;

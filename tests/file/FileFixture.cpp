@@ -33,7 +33,7 @@ FileFixture::FileFixture() {
 
 ShellResult FileFixture::shell(const std::string& command) const {
     std::string full = "set -e; cd '" + (storage.path() / card).string() + "'; CRAFT='python3 " CRAFT_GZIP_SCRIPT
-                       "' CONTENT=content OTHER=other; " + command;
+                       "' ONE_BLOCK='python3 " ONE_BLOCK_GZIP_SCRIPT "' CONTENT=content OTHER=other; " + command;
     ShellResult result{{}, -1};
     FILE* pipe = ::popen(full.c_str(), "r");
     if (pipe == nullptr) return result;

@@ -20,7 +20,8 @@ protected:
     FileFixture();
 
     /// Runs `command` with sh -e in the card's folder. $CRAFT names the gzip header
-    /// crafting script, $CONTENT and $OTHER two content files made beforehand.
+    /// crafting script, $ONE_BLOCK the maker of a member that is one long deflate block
+    /// (one_block_gzip.py SIZE), $CONTENT and $OTHER two content files made beforehand.
     ShellResult shell(const std::string& command) const;
     /// What `gzip -dc` makes of the card's `name` (stderr dropped).
     std::string gunzip(const std::string& name) const;

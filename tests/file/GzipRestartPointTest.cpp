@@ -1,6 +1,7 @@
 // Restart points: seeks resume decoding at the nearest point, the list stays within
-// its capacity by doubling its spacing, and without memory for a point the reader
-// decodes from the start as it always could.
+// its capacity by doubling its spacing, a file of one long deflate block gets points
+// inside it, and without memory for a point the reader decodes from the start as it
+// always could.
 #include <string>
 
 #include "file/GzipRestartIndex.h"
@@ -86,6 +87,55 @@ TEST_P(GzipRestartPointTest, CheckingToTheEndGoesOnFromTheFurthestPoint) {
 
 INSTANTIATE_TEST_SUITE_P(Files, GzipRestartPointTest, ::testing::ValuesIn(pointFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+/// A member of 16 MiB of content packed as one fixed-Huffman block, read as a kernel
+/// whose segments lie at descending offsets near its end.
+class GzipOneBlockTest : public FileFixture {
+protected:
+    static constexpr std::uint32_t contentBytes = 16u << 20;
+    static constexpr int segments = 16;
+    static constexpr std::uint32_t segmentBytes = 4096;
+
+    void SetUp() override {
+        ASSERT_EQ(shell("$ONE_BLOCK " + std::to_string(contentBytes) + " > f").exitCode, 0);
+        reference = gunzip("f");
+        ASSERT_EQ(reference.size(), contentBytes);
+        file = openGzip("f");
+        ASSERT_NE(file, nullptr);
+    }
+
+    /// Reads the segments, last first; false at the first one that reads wrong.
+    bool readSegmentsBackwards() {
+        std::string got(segmentBytes, '\0');
+        for (int i = segments; i-- > 0;) {
+            std::uint32_t at = contentBytes - (segments - i) * (segmentBytes * 29);
+            if (file->read(got.data(), segmentBytes, static_cast<std::int32_t>(at)) != static_cast<std::int32_t>(segmentBytes)) return false;
+            if (got != reference.substr(at, segmentBytes)) return false;
+        }
+        return true;
+    }
+
+    std::string reference;
+    std::unique_ptr<GzipFileManager> file;
+};
+
+TEST_F(GzipOneBlockTest, PointsInsideTheBlockKeepTheCostNearOneInflation) {
+    ASSERT_TRUE(readSegmentsBackwards());
+    // From the start each segment would decode the whole content again, 16 times in all.
+    EXPECT_LE(file->decodedBytes(), 2ull * contentBytes);
+    EXPECT_TRUE(file->checkToEnd());
+}
+
+TEST_F(GzipOneBlockTest, WithoutHeapForTheDecodersCopyASeekDecodesFromTheStart) {
+    std::string got(segmentBytes, '\0');
+    ASSERT_EQ(file->read(got.data(), segmentBytes, contentBytes - segmentBytes), static_cast<std::int32_t>(segmentBytes));
+    ASSERT_GT(file->restartIndex().count(), 0u);
+    machine.faults.heapExhausted = true;
+    const std::uint32_t at = contentBytes - 8 * segmentBytes;
+    ASSERT_EQ(file->read(got.data(), segmentBytes, static_cast<std::int32_t>(at)), static_cast<std::int32_t>(segmentBytes));
+    EXPECT_EQ(got, reference.substr(at, segmentBytes));
+    EXPECT_FALSE(file->failed());
+}
 
 class GzipRestartLimitTest : public FileFixture {};
 

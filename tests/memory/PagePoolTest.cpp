@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 
+#include "memory/HeapRecord.h"
 #include "memory/PageTag.h"
 #include "tests/support/PagePoolTest.h"
 
@@ -115,6 +116,37 @@ TEST_F(MemoryManagerPoolTest, TaggedPageClearsOnlyItsSlot) {
     EXPECT_EQ(payload, bytes + 16);
     EXPECT_EQ(payloadPhysical, tagPhysical + 16);
     EXPECT_EQ(tagPhysical, machine.addressSpace.committedPage(tag)->physical);
+}
+
+/// Heap held only to go faster, as the gzip reader's restart points are.
+class SpareBlock : private SpareHeap {
+public:
+    explicit SpareBlock(std::size_t bytes) : block(makeHeapArray<std::uint8_t>(bytes, HeapUse::spare)) {}
+    bool held() const { return block != nullptr; }
+
+private:
+    bool release() override {
+        bool was = held();
+        block.reset();
+        return was;
+    }
+    HeapBytes block;
+};
+
+// ipaq-h3600: 16 MiB of program memory, shared by the heap and the pool.
+TEST_F(MemoryManagerPoolTest, SpareHeapGivesWayToThePoolAndToNeededHeapOnly) {
+    SpareBlock first(15u << 20);
+    ASSERT_TRUE(first.held());
+    // More spare heap does not push out the spare heap already held.
+    EXPECT_FALSE(SpareBlock(2u << 20).held());
+    EXPECT_TRUE(first.held());
+    ASSERT_TRUE(allocateFor(0x200000));
+    EXPECT_FALSE(first.held());
+
+    SpareBlock second(12u << 20);
+    ASSERT_TRUE(second.held());
+    EXPECT_NE(makeHeapArray<std::uint8_t>(2u << 20), nullptr);
+    EXPECT_FALSE(second.held());
 }
 
 TEST_F(MemoryManagerPoolTest, FailuresToObtainTheTableOrTheBlock) {

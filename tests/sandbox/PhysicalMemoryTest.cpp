@@ -131,6 +131,34 @@ TEST_F(PhysicalMemoryTest, CommitFailsOnTheFaultAndOnlyReleaseOfABlockStartSucce
     EXPECT_FALSE(platform::virtualFree(block, 0, platform::memRelease));
 }
 
+// Windows CE takes the heap and committed pages from one program memory: what the heap
+// holds, the page pool cannot have.
+TEST_F(PhysicalMemoryTest, HeapAndCommittedPagesShareProgramMemory) {
+    constexpr std::uint32_t mib = 1u << 20;
+    // ipaq-h3600: 16 MiB of program memory, half its RAM.
+    void* held = platform::heapAlloc(15 * mib);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(commit(mib + page), nullptr);
+    void* block = commit(mib);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(platform::heapAlloc(1), nullptr);
+    platform::heapFree(held);
+    EXPECT_EQ(machine.heap.held(), 0u);
+    EXPECT_EQ(machine.heap.peak(), 15 * mib);
+    EXPECT_NE(commit(8 * mib), nullptr);
+}
+
+TEST_F(PhysicalMemoryTest, ABlockOfAReplacedMachineFreesUncounted) {
+    void* before = platform::heapAlloc(page);
+    ASSERT_NE(before, nullptr);
+    sandbox::Machine& again = sandbox::resetMachine(machine.profile);
+    void* now = platform::heapAlloc(100);
+    platform::heapFree(before);
+    EXPECT_EQ(again.heap.held(), 100u);
+    platform::heapFree(now);
+    EXPECT_EQ(again.heap.held(), 0u);
+}
+
 TEST_F(PhysicalMemoryTest, HeapRequestsBeyondTheMachinesRamFail) {
     EXPECT_EQ(platform::heapAlloc((32u << 20) + 1), nullptr);
     void* block = platform::heapAlloc(64);

@@ -1,0 +1,80 @@
+// The most heap the boot loader holds at once in a boot up to the switch, beside the
+// page pool, for a 16 MiB gzip -6 kernel on a simulated iPAQ H3660 and for the sample
+// kernel on a Jornada 720: the real boot controller and Parts on a sandbox machine,
+// whose heap counts every block the boot loader takes.
+//
+// Usage: bench_boot_heap MAKE_KERNEL_PY SAMPLE_ELF. Prints "boot-heap KIB" and
+// "boot-heap-sample KIB"; the Console goes to standard error when a boot does not
+// reach the switch.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "boot/BootController.h"
+#include "boot/BootMenu.h"
+#include "console/Console.h"
+#include "console/SerialConsole.h"
+#include "host/CodePage.h"
+#include "sandbox/machine/Machine.h"
+#include "sandbox/processor/BootHarness.h"
+
+namespace {
+
+class TranscriptPage : public ConsolePageLink {
+public:
+    void print(const char16_t* text, bool) override { transcript += text; }
+    std::u16string transcript;
+};
+
+/// The peak heap of a boot of `kernel` from the card of `storage` on a fresh `machineKey`;
+/// 0 when the boot did not reach the switch.
+std::size_t bootHeap(const char* machineKey, const std::filesystem::path& storage, const char16_t* kernel) {
+    BootController::destroyInstance();
+    Console::destroyInstance();
+    BootMenu::destroyInstance();
+    SerialConsole::forgetPort();
+    const sandbox::MachineProfile& profile = *sandbox::findProfile(machineKey);
+    sandbox::Machine& machine = sandbox::resetMachine(profile);
+    machine.storageRoot = storage;
+    machine.storageCards = {"Storage Card"};
+
+    BootMenu& menu = *BootMenu::instance();
+    TranscriptPage page;
+    menu.consoleTab = &page;
+    for (std::int32_t i = 0; menu.platformName(i) != nullptr; ++i) {
+        if (std::u16string_view(menu.platformName(i)) == profile.name) menu.selectPlatform(i);
+    }
+    setRecordText(menu.preferences.kernelDirectory, u"\\Storage Card\\");
+    setRecordText(menu.preferences.kernelName, kernel);
+    Console::instance();
+    BootController::instance();
+    bool left = sandbox::runUntilSwitch([&menu] { menu.boot(); }).has_value();
+    menu.consoleTab = nullptr;
+    if (left) return machine.heap.peak();
+    std::fprintf(stderr, "bench_boot_heap: the boot did not reach the switch:\n%s", host::toUtf8(page.transcript).c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bench_boot_heap MAKE_KERNEL_PY SAMPLE_ELF\n");
+        return 2;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "tembrel-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return 1;
+    std::filesystem::path storage = pattern;
+    std::filesystem::path card = storage / "Storage Card";
+    std::filesystem::create_directories(card);
+    std::string made = "python3 '" + std::string(argv[1]) + "' 16777216 | gzip -6 -n > '" + (card / "korvel.gz").string() +
+                       "' && gzip -9 -n -c '" + argv[2] + "' > '" + (card / "sample.gz").string() + "'";
+    std::size_t large = std::system(made.c_str()) == 0 ? bootHeap("ipaq-h3660", storage, u"korvel.gz") : 0;
+    std::size_t sample = large != 0 ? bootHeap("jornada720", storage, u"sample.gz") : 0;
+    std::filesystem::remove_all(storage);
+    if (sample == 0) return 1;
+    std::fprintf(stderr, "boot heap: %zu bytes (16 MiB kernel), %zu bytes (sample kernel)\n", large, sample);
+    std::printf("boot-heap %.1f\nboot-heap-sample %.1f\n", large / 1024.0, sample / 1024.0);
+    return 0;
+}
