@@ -119,6 +119,7 @@ bool ArmCore::recordRegisters() {
 }
 
 bool ArmCore::restoreRegisters() {
+    if (recorded == nullptr) return checked(UC_ERR_ARG, "no registers were recorded");
     return checked(uc_context_restore(engine_, recorded), "can't restore the registers");
 }
 
