@@ -1,8 +1,6 @@
 // Fetches a 32 MiB file through HttpFileManager and through curl from the same nginx
 // on loopback, and prints the ratio of the best times of each.
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,13 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/Spawn.h"
 #include "file/HttpFileManager.h"
 #include "host/CodePage.h"
 #include "sandbox/machine/Machine.h"
 #include "tests/file/HttpServers.h"
 #include "tests/support/QuietConsole.h"
-
-extern char** environ;
 
 namespace {
 
@@ -35,17 +32,6 @@ double bestMilliseconds(const std::function<bool()>& fetch) {
         best = std::min(best, took.count());
     }
     return best;
-}
-
-bool curlFetch(const std::string& url) {
-    std::vector<std::string> arguments{"curl", "-s", "-f", "-o", "/dev/null", url};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -77,7 +63,9 @@ int main() {
         return manager.open(u"/big.bin", 3) &&
                manager.read(buffer.data(), fileBytes, 0) == static_cast<std::int32_t>(fileBytes);
     });
-    double curl = bestMilliseconds([&] { return curlFetch(url + "big.bin"); });
+    double curl = bestMilliseconds([&] {
+        return runQuietly({"curl", "-s", "-f", "-o", "/dev/null", url + "big.bin"}).has_value();
+    });
     server.reset();
     std::filesystem::remove_all(work);
     if (ours < 0 || curl < 0) {

@@ -43,7 +43,7 @@ std::string installedRamWarning(Machine& machine, const SwitchRecord& record) {
     DestinationRule rule = destinationRule(profile);
     std::uint64_t ramStart = profile.banks()[0].start;
     std::uint64_t ramEnd = ramStart + profile.ramSize;
-    ChainWalk walk = walkChain(machine.frames, record.tagChain());
+    ChainWalk walk = walkChain(machine.frames, record.tagChain(), Payloads::checked);
     std::size_t beyond = 0;
     std::string first;
     std::uint32_t lastEnd = record.loader();

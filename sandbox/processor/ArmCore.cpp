@@ -35,7 +35,7 @@ void deviceWrite(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t 
                                                     size);
 }
 
-void cp15Hook(uc_engine* uc, std::uint64_t address, std::uint32_t, void* user) {
+void onCp15Instruction(uc_engine* uc, std::uint64_t address, std::uint32_t, void* user) {
     auto* core = static_cast<ArmCore*>(user);
     std::uint32_t instruction = 0;
     if (uc_mem_read(uc, address, &instruction, 4) != UC_ERR_OK) return;
@@ -63,6 +63,7 @@ ArmCore::ArmCore(Processor processor) {
 }
 
 ArmCore::~ArmCore() {
+    if (recorded != nullptr) uc_context_free(recorded);
     if (engine_ != nullptr) uc_close(engine_);
 }
 
@@ -82,6 +83,10 @@ bool ArmCore::mapOwn(std::uint32_t base, std::uint32_t size) {
 
 bool ArmCore::mapDevice(std::uint32_t base, std::uint32_t size, DeviceModel& model) {
     return checked(uc_mmio_map(engine_, base, size, deviceRead, &model, deviceWrite, &model), "can't map a device");
+}
+
+bool ArmCore::unmap(std::uint32_t base, std::uint32_t size) {
+    return checked(uc_mem_unmap(engine_, pageBase(base), pagesSpan(base, size)), "can't unmap memory");
 }
 
 bool ArmCore::write(std::uint32_t address, const void* data, std::uint32_t length) {
@@ -108,10 +113,25 @@ std::uint32_t ArmCore::cpsr() {
 
 void ArmCore::setCpsr(std::uint32_t value) { uc_reg_write(engine_, UC_ARM_REG_CPSR, &value); }
 
+bool ArmCore::recordRegisters() {
+    if (recorded == nullptr && !checked(uc_context_alloc(engine_, &recorded), "can't record the registers")) return false;
+    return checked(uc_context_save(engine_, recorded), "can't record the registers");
+}
+
+bool ArmCore::restoreRegisters() {
+    if (recorded == nullptr) return checked(UC_ERR_ARG, "no registers were recorded");
+    return checked(uc_context_restore(engine_, recorded), "can't restore the registers");
+}
+
 void ArmCore::emulateCp15(ProcessorState& state, std::uint32_t begin, std::uint32_t end) {
     cp15State = &state;
+    if (cp15Hook && begin == cp15Begin && end == cp15End) return;
+    if (cp15Hook) uc_hook_del(engine_, *cp15Hook);
     uc_hook hook;
-    uc_hook_add(engine_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(cp15Hook), this, begin, end);
+    uc_hook_add(engine_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(onCp15Instruction), this, begin, end);
+    cp15Hook = hook;
+    cp15Begin = begin;
+    cp15End = end;
 }
 
 void ArmCore::carryOutCp15(const Cp15Transfer& transfer, std::uint32_t address) {

@@ -3,7 +3,9 @@
 // sets the registers and runs it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "sandbox/devices/Cp15Model.h"
@@ -12,6 +14,7 @@
 #include "sandbox/processor/ProcessorState.h"
 
 struct uc_struct;
+struct uc_context;
 
 namespace sandbox {
 
@@ -36,6 +39,8 @@ public:
     bool mapOwn(std::uint32_t base, std::uint32_t size);
     /// Maps [base, base + size) (whole pages) onto a device model.
     bool mapDevice(std::uint32_t base, std::uint32_t size, DeviceModel& model);
+    /// Unmaps the pages that cover [base, base + size).
+    bool unmap(std::uint32_t base, std::uint32_t size);
     bool write(std::uint32_t address, const void* data, std::uint32_t length);
     bool read(std::uint32_t address, void* out, std::uint32_t length);
 
@@ -44,11 +49,16 @@ public:
     void setReg(unsigned number, std::uint32_t value);
     std::uint32_t cpsr();
     void setCpsr(std::uint32_t value);
+    /// Records every register as it is now (banked ones and the CPSR included), for
+    /// restoreRegisters.
+    bool recordRegisters();
+    /// Puts back the registers recordRegisters found.
+    bool restoreRegisters();
 
     /// CP15 instructions in [begin, end] act on `state` instead of the core's own
     /// coprocessor, so the routines see the platform's registers while the core keeps
     /// its MMU off. In user mode they trap: the fault is recorded and the instruction
-    /// skipped.
+    /// skipped. A later call moves the hook to its own state and range.
     void emulateCp15(ProcessorState& state, std::uint32_t begin, std::uint32_t end);
 
     /// Runs from `start` until the PC reaches `until`, a hook stops the core, or
@@ -67,7 +77,11 @@ private:
 
     uc_struct* engine_ = nullptr;
     std::string error_;
+    uc_context* recorded = nullptr;
     ProcessorState* cp15State = nullptr;
+    std::optional<std::size_t> cp15Hook;
+    std::uint32_t cp15Begin = 0;
+    std::uint32_t cp15End = 0;
 };
 
 /// The first page at or below `address`, and the page count that covers [address,

@@ -19,7 +19,7 @@ bool inCommittedFrames(const std::vector<CommittedFrame>& frames, std::uint32_t 
 
 }  // namespace
 
-ChainWalk walkChain(FramePool& memory, std::uint32_t start, std::size_t limit) {
+ChainWalk walkChain(FramePool& memory, std::uint32_t start, Payloads payloads, std::size_t limit) {
     ChainWalk walk;
     // Once for the whole walk: a chain has a tag for every page it stages.
     const std::vector<CommittedFrame> frames = memory.committedFrames();
@@ -31,9 +31,10 @@ ChainWalk walkChain(FramePool& memory, std::uint32_t start, std::size_t limit) {
             return walk;
         }
         if (range.tag.src != PageTag::zeroFill) {
-            range.payload.resize(range.tag.len);
+            bool copy = payloads == Payloads::copied;
+            if (copy) range.payload.resize(range.tag.len);
             if (!inCommittedFrames(frames, range.tag.src, range.tag.len) ||
-                !memory.read(range.tag.src, range.payload.data(), range.tag.len)) {
+                (copy && !memory.read(range.tag.src, range.payload.data(), range.tag.len))) {
                 walk.sound = false;
                 return walk;
             }

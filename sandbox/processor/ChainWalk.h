@@ -13,8 +13,12 @@ namespace sandbox {
 struct StagedRange {
     std::uint32_t tagPhysical;
     PageTag tag;
-    std::vector<std::uint8_t> payload;  // empty for a zero-clear range
+    std::vector<std::uint8_t> payload;  // empty for a zero-clear range, and when not copied
 };
+
+/// Whether a walk copies the payloads out, or only checks that they lie in committed
+/// pages (for a caller that needs the tags alone: a kernel's chain holds its size).
+enum class Payloads { copied, checked };
 
 struct ChainWalk {
     std::vector<StagedRange> ranges;
@@ -23,7 +27,8 @@ struct ChainWalk {
     bool sound = true;
 };
 
-ChainWalk walkChain(FramePool& memory, std::uint32_t start, std::size_t limit = 1 << 16);
+ChainWalk walkChain(FramePool& memory, std::uint32_t start, Payloads payloads = Payloads::copied,
+                    std::size_t limit = 1 << 16);
 
 /// The bytes [from, from + length) after every range is applied in chain order to
 /// memory that held `fill`.

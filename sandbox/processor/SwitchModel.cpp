@@ -6,7 +6,7 @@ namespace sandbox {
 
 bool modelKernelEntry(Machine& machine, const SwitchRecord& record, ModelledEntry& entry, std::string& error) {
     DestinationRule rule = destinationRule(machine.profile);
-    ChainWalk walk = walkChain(machine.frames, record.tagChain());
+    ChainWalk walk = walkChain(machine.frames, record.tagChain(), Payloads::checked);
     if (!walk.sound) {
         error = "the tag chain leaves the staged pages or does not end";
         return false;
