@@ -71,7 +71,9 @@ public:
 
 private:
     static constexpr std::uint32_t inputCapacity = 1024;
-    static constexpr std::uint32_t skipPiece = 256;
+    // zlib decodes in its fast loop only while 258 bytes of output room are left, so a
+    // skip in small pieces would decode a whole first pass symbol by symbol.
+    static constexpr std::uint32_t skipPiece = 4096;
 
     // Framing (GzipFraming.cpp).
     [[nodiscard]] bool refill();
