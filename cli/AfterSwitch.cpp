@@ -2,13 +2,17 @@
 
 #include <cstdio>
 
-#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "arch/BootInfo.h"
+#include "cli/ExitStatus.h"
+#include "host/posix/TerminalQuery.h"
 #include "memory/DestinationRule.h"
 
 #include "sandbox/export/QemuRun.h"
@@ -74,33 +78,127 @@ void showDebuggerHelp(const sandbox::SwitchRecord& record, int port, Terminal& t
                   std::string(offset) + "' -ex 'target remote :" + std::to_string(port) + "'\n");
 }
 
-/// Boots the snapshot in QEMU's model of the machine; the exit code as afterSwitch's.
-int runInQemu(const sandbox::SwitchRecord& record, const sandbox::SnapshotInfo& info, const std::string& snapshot,
-              int gdbPort, Terminal& terminal) {
-    std::optional<int> port;
-    // Held for a debugger, QEMU runs as long as the person at it needs.
-    std::chrono::milliseconds timeout = std::chrono::seconds(60);
-    if (gdbPort != 0) {
-        port = gdbPort;
-        timeout = std::chrono::hours(24);
-        showDebuggerHelp(record, gdbPort, terminal);
+/// The kernel's UART on the screen while a run lasts, as the serial line gets it,
+/// under a heading and closed by a line of its own.
+class LiveUart {
+public:
+    LiveUart(std::string heading, Terminal& terminal) : heading(std::move(heading)), terminal(terminal) {
+        sandbox::machine().serialLine.onSend = [this](std::string_view bytes) { show(bytes); };
     }
-    sandbox::QemuReport report = sandbox::runSnapshotInQemu(sandbox::machine().profile, info, snapshot, timeout, port);
+    ~LiveUart() {
+        sandbox::machine().serialLine.onSend = nullptr;
+        if (shown) terminal.show(std::string(endsLine ? "" : "\n") + "---\n");
+    }
+    LiveUart(const LiveUart&) = delete;
+    LiveUart& operator=(const LiveUart&) = delete;
+
+private:
+    void show(std::string_view bytes) {
+        if (bytes.empty()) return;
+        if (!shown) terminal.show(heading);
+        shown = true;
+        terminal.showKernelOutput(std::string(bytes));
+        endsLine = bytes.back() == '\n';
+    }
+
+    std::string heading;
+    Terminal& terminal;
+    bool shown = false;
+    bool endsLine = true;
+};
+
+/// The bound on the kernel's run in time; nothing for none.
+std::optional<std::chrono::milliseconds> timeLimit(const AfterSwitchChoice& choice) {
+    if (choice.timeLimitSeconds) {
+        if (*choice.timeLimitSeconds == 0) return std::nullopt;
+        return std::chrono::seconds(*choice.timeLimitSeconds);
+    }
+    if (choice.gdbPort != 0 || host::standardOutputIsTerminal()) return std::nullopt;
+    return defaultTimeLimit;
+}
+
+/// A status other than 0 is a failure to see even when quiet.
+int kernelExited(int status, Terminal& terminal) {
+    std::string line = "kernel exited with status " + std::to_string(status) + "\n";
+    if (status == 0) {
+        terminal.show(line);
+        return 0;
+    }
+    terminal.complain(line);
+    return exitKernelStatus;
+}
+
+int timedOut(const std::string& detail, Terminal& terminal) {
+    terminal.complain("time-out: the kernel still ran when " + detail + "\n");
+    return exitTimedOut;
+}
+
+/// How a run in QEMU ended, as an exit status.
+int qemuEnding(const sandbox::QemuReport& report, Terminal& terminal) {
+    if (report.interruptedBy != 0) {
+        terminal.complain("interrupted: QEMU was ended\n");
+        return exitBySignal(report.interruptedBy);
+    }
+    if (report.timedOut) return timedOut("the time limit ran out; QEMU was ended", terminal);
     if (!report.ran) {
-        terminal.complain("QEMU did not run: " + report.detail + "\n");
-        return 1;
-    }
-    if (!report.serialOutput.empty()) {
-        terminal.show("--- kernel UART (QEMU) ---\n");
-        terminal.showKernelOutput(report.serialOutput + "\n");
-        terminal.show("---\n");
+        terminal.complain("QEMU failed: " + report.detail + "\n");
+        return exitFailed;
     }
     if (!report.exitStatus) {
         terminal.complain("QEMU stopped without the kernel's status: " + report.detail + "\n");
-        return 1;
+        return exitFailed;
     }
-    terminal.show("kernel exited with status " + std::to_string(*report.exitStatus) + "\n");
-    return *report.exitStatus;
+    return kernelExited(*report.exitStatus, terminal);
+}
+
+/// Boots the snapshot in QEMU's model of the machine, showing the command, the
+/// kernel's UART and QEMU's own messages as they come.
+int runInQemu(const sandbox::SwitchRecord& record, const sandbox::SnapshotInfo& info, const std::string& snapshot,
+              const AfterSwitchChoice& choice, Terminal& terminal) {
+    std::optional<int> port;
+    if (choice.gdbPort != 0) {
+        port = choice.gdbPort;
+        showDebuggerHelp(record, choice.gdbPort, terminal);
+    }
+    host::ProcessWatch watch;
+    watch.onStart = [&terminal](const std::vector<std::string>& command) {
+        terminal.show("running " + sandbox::shellLine(command) + "\n");
+    };
+    watch.onOutput = [](std::string_view bytes) { sandbox::machine().serialLine.send(bytes); };
+    watch.onErrorOutput = [](std::string_view bytes) {
+        std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+        std::fflush(stderr);
+    };
+    sandbox::QemuReport report;
+    {
+        LiveUart uart("--- kernel UART (QEMU) ---\n", terminal);
+        report = sandbox::runSnapshotInQemu(sandbox::machine().profile, info, snapshot, timeLimit(choice), port, watch);
+    }
+    return qemuEnding(report, terminal);
+}
+
+/// Runs the second-stage loader and the kernel on the emulated core.
+int runOnCore(const sandbox::SwitchRecord& record, const AfterSwitchChoice& choice, Terminal& terminal) {
+    sandbox::ExecutorOptions options;
+    options.runKernel = true;
+    options.instructionLimit = choice.instructionLimit;
+    options.timeLimit = timeLimit(choice);
+    options.onKernelEntry = [&terminal](const sandbox::KernelEntry& entry) { showKernelEntry(entry, terminal); };
+    options.onOutput = [&terminal](std::string_view text) { terminal.showKernelOutput(std::string(text)); };
+    sandbox::ExecutionReport report;
+    {
+        LiveUart uart("--- kernel UART ---\n", terminal);
+        report = sandbox::runAfterSwitch(sandbox::machine(), record, options);
+    }
+    switch (report.outcome) {
+        case sandbox::ExecutionReport::Outcome::kernelExited:
+            return kernelExited(report.semihosting.exitStatus.value_or(0), terminal);
+        case sandbox::ExecutionReport::Outcome::kernelEntered: return 0;
+        case sandbox::ExecutionReport::Outcome::limitReached: return timedOut(report.detail, terminal);
+        case sandbox::ExecutionReport::Outcome::stopped: break;
+    }
+    terminal.complain("the run stopped: " + report.detail + "\n");
+    return exitFailed;
 }
 
 }  // namespace
@@ -121,35 +219,11 @@ int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& ch
         std::string error;
         if (!sandbox::writeSnapshot(machine, record, snapshot, info, error)) {
             terminal.complain("can't write the snapshot: " + error + "\n");
-            return 1;
+            return exitFailed;
         }
         terminal.show("snapshot written to " + snapshot + (scratch ? " (for this run; --snapshot FILE keeps it)\n" : "\n"));
     }
-    if (choice.qemu) return runInQemu(record, info, snapshot, choice.gdbPort, terminal);
+    if (choice.qemu) return runInQemu(record, info, snapshot, choice, terminal);
     if (choice.executor == "none") return 0;
-
-    std::size_t uartBefore = machine.peripherals.serialOutput.size();
-    sandbox::ExecutorOptions options;
-    options.runKernel = true;
-    options.instructionLimit = choice.instructionLimit;
-    sandbox::ExecutionReport report = sandbox::runAfterSwitch(machine, record, options);
-    if (report.kernelEntry) showKernelEntry(*report.kernelEntry, terminal);
-    std::string uart = machine.peripherals.serialOutput.substr(uartBefore);
-    if (!uart.empty()) {
-        terminal.show("--- kernel UART ---\n");
-        terminal.showKernelOutput(uart + (uart.back() == '\n' ? "" : "\n"));
-        terminal.show("---\n");
-    }
-    terminal.showKernelOutput(report.semihosting.output);
-    switch (report.outcome) {
-        case sandbox::ExecutionReport::Outcome::kernelExited: {
-            int status = report.semihosting.exitStatus.value_or(0);
-            terminal.show("kernel exited with status " + std::to_string(status) + "\n");
-            return status;
-        }
-        case sandbox::ExecutionReport::Outcome::kernelEntered: return 0;
-        case sandbox::ExecutionReport::Outcome::stopped: break;
-    }
-    terminal.complain("the run stopped: " + report.detail + "\n");
-    return 1;
+    return runOnCore(record, choice, terminal);
 }

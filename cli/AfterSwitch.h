@@ -1,6 +1,8 @@
 // What the front end does once the boot loader has left the platform.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "cli/Terminal.h"
@@ -9,14 +11,19 @@
 struct AfterSwitchChoice {
     std::string executor = "arm";  // "arm": run the loader page and the kernel; "none"
     std::uint64_t instructionLimit = 200000000;
+    /// Bound on the kernel's run: 0 none, unset the default (none for a person at a
+    /// terminal or a debugger, else defaultTimeLimit).
+    std::optional<unsigned> timeLimitSeconds;
     std::string snapshot;  // write the machine as the jump left it to this ELF file
     bool qemu = false;     // boot the snapshot in qemu-system-arm instead of the core
     int gdbPort = 0;       // with qemu: hold it for a debugger on this port; 0: do not
 };
 
+/// The time limit of an unattended run, so that a kernel that never exits ends.
+constexpr std::chrono::seconds defaultTimeLimit{60};
+
 /// Reports the switch, writes the snapshot when asked, then runs the second-stage
 /// loader and the kernel: in QEMU with --qemu, else on the emulated core with the arm
-/// executor, showing the kernel's UART output. Returns the exit code: the kernel's
-/// status when it ran and exited, 0 when it was not run, 1 when the run stopped short
-/// of that or the snapshot could not be made.
+/// executor, showing the kernel's UART output as it comes. Returns the exit status
+/// (cli/ExitStatus.h): 0 when the kernel exited with 0 or was not run.
 int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& choice, Terminal& terminal);

@@ -15,6 +15,7 @@
 #include "cli/AfterSwitch.h"
 #include "cli/CatCommand.h"
 #include "cli/DirectBoot.h"
+#include "cli/ExitStatus.h"
 #include "cli/HeadlessPages.h"
 #include "cli/InfoCommand.h"
 #include "cli/ListCommand.h"
@@ -31,10 +32,6 @@
 #include "sandbox/processor/BootHarness.h"
 
 namespace {
-
-// A failed boot, or a file or output that could not be read or written.
-constexpr int exitFailed = 1;
-constexpr int exitUsage = 2;
 
 struct BootChoice {
     DirectFiles direct;  // a kernel from the host instead of the card's
@@ -227,7 +224,14 @@ void addBootCommand(CLI::App& app, CommandLine& line) {
         "  tembrel boot --machine jornada720 --disk 2=card.img --set kernelDirectory=2:/ \\\n"
         "               --set kernelName=boot/korvel.gz --yes\n"
         "  tembrel boot --machine jornada720 korvel.gz --yes --executor none --map staging.svg\n"
-        "  tembrel boot --machine jornada720 korvel.gz --yes --qemu\n");
+        "  tembrel boot --machine jornada720 korvel.gz --yes --qemu\n"
+        "Exit status:\n"
+        "    0  the kernel exited with status 0, or was entered and not run\n"
+        "    1  the boot failed (a source, the jump, the run or QEMU), or output was lost\n"
+        "    2  bad usage, or a question left without an answer\n"
+        "    3  time-out: the kernel still ran at --timeout or the --instructions bound\n"
+        "    4  the kernel exited with another status, which is printed (QEMU keeps its low 8 bits)\n"
+        "  130  interrupted by Ctrl-C, QEMU with it (143: by SIGTERM)\n");
     addMachineOptions(command, line.machine);
     CLI::Option* kernel = command->add_option(
         "KERNEL", choice.direct.kernel,
@@ -249,6 +253,10 @@ void addBootCommand(CLI::App& app, CommandLine& line) {
         ->check(CLI::Validator(checkCount, "COUNT"))
         ->capture_default_str();
     command->add_flag("--quiet", choice.quiet, "show only the kernel's output and failures");
+    command->add_option("--timeout", choice.afterSwitch.timeLimitSeconds,
+                        "how long the kernel may run, on the core or in QEMU; 0: no limit (default: none at a "
+                        "terminal or with --gdb, else " + std::to_string(defaultTimeLimit.count()) + ")")
+        ->type_name("SECONDS");
     addMachineOption(command, line.machine, frontend::machineOption("--snapshot"));
     command->add_option("--map", choice.map,
                         "draw where the staging put every page and range to FILE.svg or FILE.png, conflicts in red")

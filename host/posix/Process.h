@@ -2,8 +2,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -11,15 +13,28 @@ namespace host {
 struct ProcessResult {
     bool started = false;     // false: the program could not be run; `error` says why
     bool timedOut = false;    // it was killed when the time ran out
+    /// SIGINT or SIGTERM reached this process while it waited: the program was
+    /// killed, and the caller decides how to end.
+    int interruptedBy = 0;
     std::optional<int> exitStatus;  // set when it exited on its own
-    std::string output;       // standard output
-    std::string errorOutput;  // standard error
+    std::string output;       // standard output, unless a watch took it
+    std::string errorOutput;  // standard error, also when a watch took it
     std::string error;
 };
 
+/// What a caller sees of a program while it runs.
+struct ProcessWatch {
+    std::function<void(const std::vector<std::string>&)> onStart;  // the command, before it starts
+    std::function<void(std::string_view)> onOutput;                 // standard output as it arrives
+    std::function<void(std::string_view)> onErrorOutput;            // standard error as it arrives
+};
+
 /// Runs `arguments` (the program, found on PATH, and its arguments) with no input,
-/// and waits for it at most `timeout`; a program still running then is killed.
-ProcessResult runProcess(const std::vector<std::string>& arguments, std::chrono::milliseconds timeout);
+/// and waits for it at most `timeout` (none: until it ends); a program still running
+/// then is killed. While it runs, SIGINT and SIGTERM end the program instead of this
+/// process, unless this process ignores them.
+ProcessResult runProcess(const std::vector<std::string>& arguments, std::optional<std::chrono::milliseconds> timeout,
+                         const ProcessWatch& watch = {});
 
 /// The full path of `program` on PATH, or nothing.
 std::optional<std::string> findProgram(const std::string& program);

@@ -22,9 +22,47 @@ std::vector<std::string> qemuCommand(const MachineProfile& profile, const std::f
     return command;
 }
 
+std::string shellLine(const std::vector<std::string>& command) {
+    std::string line;
+    for (const std::string& word : command) {
+        if (!line.empty()) line += ' ';
+        bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                             "0123456789_@%+=:,./-") == std::string::npos;
+        if (plain) {
+            line += word;
+            continue;
+        }
+        line += '\'';
+        for (char c : word) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        line += '\'';
+    }
+    return line;
+}
+
+namespace {
+
+/// QEMU's own complaint in what it wrote to standard error: its lines other than
+/// warnings. The kernel's semihosting exit ends QEMU without a word, so a status
+/// that comes with one is QEMU's (it could not start, or a signal ended it).
+std::string qemuComplaint(const std::string& errorOutput) {
+    std::string complaint;
+    std::size_t start = 0;
+    while (start < errorOutput.size()) {
+        std::size_t end = errorOutput.find('\n', start);
+        if (end == std::string::npos) end = errorOutput.size();
+        std::string line = errorOutput.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line.find("warning:") != std::string::npos) continue;
+        complaint += (complaint.empty() ? "" : "\n") + line;
+    }
+    return complaint;
+}
+
+}  // namespace
+
 QemuReport runSnapshotInQemu(const MachineProfile& profile, const SnapshotInfo& info,
-                             const std::filesystem::path& snapshot, std::chrono::milliseconds timeout,
-                             std::optional<int> gdbPort) {
+                             const std::filesystem::path& snapshot, std::optional<std::chrono::milliseconds> timeout,
+                             std::optional<int> gdbPort, const host::ProcessWatch& watch) {
     QemuReport report;
     QemuMachine model = qemuMachineFor(profile);
     std::uint64_t ramEnd = std::uint64_t{info.ramStart} + info.ramSize;
@@ -32,16 +70,20 @@ QemuReport runSnapshotInQemu(const MachineProfile& profile, const SnapshotInfo& 
         report.detail = std::string("the machine's RAM does not fit QEMU's ") + model.name + " model";
         return report;
     }
-    host::ProcessResult run = host::runProcess(qemuCommand(profile, snapshot, gdbPort), timeout);
-    report.ran = run.started;
-    report.exitStatus = run.exitStatus;
+    host::ProcessResult run = host::runProcess(qemuCommand(profile, snapshot, gdbPort), timeout, watch);
     report.serialOutput = run.output;
+    report.timedOut = run.timedOut;
+    report.interruptedBy = run.interruptedBy;
+    std::string complaint = qemuComplaint(run.errorOutput);
+    report.ran = run.started && (complaint.empty() || run.timedOut || run.interruptedBy != 0);
     if (!run.started) {
         report.detail = run.error;
-    } else if (run.timedOut) {
-        report.detail = "qemu-system-arm did not end in time";
-    } else if (!run.errorOutput.empty()) {
-        report.detail = run.errorOutput;
+    } else if (!report.ran) {
+        report.detail = complaint;
+    } else if (run.exitStatus) {
+        report.exitStatus = run.exitStatus;
+    } else if (!run.timedOut && run.interruptedBy == 0) {
+        report.detail = "qemu-system-arm ended without an exit status";
     }
     return report;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/posix/Process.h"
 #include "sandbox/export/Snapshot.h"
 #include "sandbox/machine/MachineProfile.h"
 
@@ -34,19 +35,29 @@ QemuMachine qemuMachineFor(const MachineProfile& profile);
 std::vector<std::string> qemuCommand(const MachineProfile& profile, const std::filesystem::path& snapshot,
                                      std::optional<int> gdbPort = std::nullopt);
 
+/// `command` as one line a POSIX shell runs as it stands: words with other than
+/// plain characters in single quotes.
+std::string shellLine(const std::vector<std::string>& command);
+
 struct QemuReport {
-    bool ran = false;               // false: `detail` says why it did not run
-    std::optional<int> exitStatus;  // the kernel's semihosting status
-    std::string serialOutput;
+    /// False: QEMU did not run the machine, and `detail` says why, in QEMU's own
+    /// words when it gave them (a GDB port in use).
+    bool ran = false;
+    bool timedOut = false;
+    int interruptedBy = 0;  // the signal that ended the run, as host::ProcessResult's
+    /// The kernel's semihosting status as QEMU's exit status keeps it: its low 8 bits.
+    std::optional<int> exitStatus;
+    std::string serialOutput;  // unless the watch took it
     std::string detail;
 };
 
 /// Boots the snapshot described by `info` in qemu-system-arm, waiting at most
-/// `timeout`, held for a debugger on `gdbPort` when given. The snapshot's RAM must
-/// lie inside the model's.
+/// `timeout` (none: until it ends), held for a debugger on `gdbPort` when given.
+/// The snapshot's RAM must lie inside the model's. The watch is told the command
+/// and gets the kernel's UART (standard output) and QEMU's messages as they come.
 QemuReport runSnapshotInQemu(const MachineProfile& profile, const SnapshotInfo& info,
-                             const std::filesystem::path& snapshot, std::chrono::milliseconds timeout,
-                             std::optional<int> gdbPort = std::nullopt);
+                             const std::filesystem::path& snapshot, std::optional<std::chrono::milliseconds> timeout,
+                             std::optional<int> gdbPort = std::nullopt, const host::ProcessWatch& watch = {});
 
 /// The qemu-system-arm on PATH, or nothing.
 std::optional<std::string> findQemu();

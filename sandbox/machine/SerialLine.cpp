@@ -21,6 +21,7 @@ bool SerialLine::copyTo(const std::string& path) {
 
 void SerialLine::send(std::string_view bytes) {
     transcript_.append(bytes);
+    if (onSend) onSend(bytes);
     if (copy_ == nullptr) return;
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), copy_) != bytes.size() || std::fflush(copy_) != 0) loseCopy(errno);

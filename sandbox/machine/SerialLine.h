@@ -20,6 +20,8 @@ public:
     bool copyTo(const std::string& path);
 
     void send(std::string_view bytes);
+    /// Told of the bytes as they are sent, for a front end that shows the line live.
+    std::function<void(std::string_view)> onSend;
     /// Everything sent so far.
     const std::string& transcript() const { return transcript_; }
 

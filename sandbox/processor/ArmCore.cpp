@@ -2,6 +2,8 @@
 
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
+
 #include "sandbox/devices/Cp15Model.h"
 
 namespace sandbox {
@@ -147,8 +149,16 @@ void ArmCore::carryOutCp15(const Cp15Transfer& transfer, std::uint32_t address) 
     setReg(15, address + 4);
 }
 
-bool ArmCore::run(std::uint32_t start, std::uint32_t until, std::uint64_t limit) {
-    return checked(uc_emu_start(engine_, start, until, 0, limit), "the emulated core stopped");
+bool ArmCore::run(std::uint32_t start, std::uint32_t until, std::uint64_t limit,
+                  std::optional<std::chrono::milliseconds> time) {
+    // The emulator takes microseconds, 0 for none; a bound of 0 ms still ends the run.
+    std::uint64_t microseconds = time ? std::max<std::uint64_t>(1, std::uint64_t(time->count()) * 1000) : 0;
+    return checked(uc_emu_start(engine_, start, until, microseconds, limit), "the emulated core stopped");
+}
+
+bool ArmCore::timedOut() {
+    std::size_t result = 0;
+    return uc_query(engine_, UC_QUERY_TIMEOUT, &result) == UC_ERR_OK && result != 0;
 }
 
 void ArmCore::stop() { uc_emu_stop(engine_); }

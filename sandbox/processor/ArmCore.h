@@ -3,6 +3,7 @@
 // sets the registers and runs it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -61,10 +62,14 @@ public:
     /// skipped. A later call moves the hook to its own state and range.
     void emulateCp15(ProcessorState& state, std::uint32_t begin, std::uint32_t end);
 
-    /// Runs from `start` until the PC reaches `until`, a hook stops the core, or
-    /// `limit` instructions have run (0: no limit). False when the emulator reports
-    /// an error (an unmapped access, an undefined instruction); error() says what.
-    bool run(std::uint32_t start, std::uint32_t until, std::uint64_t limit);
+    /// Runs from `start` until the PC reaches `until`, a hook stops the core,
+    /// `limit` instructions have run (0: no limit) or `time` has passed. False when
+    /// the emulator reports an error (an unmapped access, an undefined instruction);
+    /// error() says what.
+    bool run(std::uint32_t start, std::uint32_t until, std::uint64_t limit,
+             std::optional<std::chrono::milliseconds> time = std::nullopt);
+    /// True when the last run ended because its time had passed.
+    bool timedOut();
     /// Ends the current run after the instruction under way; for hooks.
     void stop();
 

@@ -41,14 +41,19 @@ public:
     }
 
     ExecutionReport execute(std::uint32_t start, const ExecutorOptions& options) {
-        if (!runStage(start, options.instructionLimit)) return finish();
+        watchers = &options;
+        if (!runStage(start, options.instructionLimit, std::nullopt)) return finish();
         if (!report.kernelEntry) return stopped("the core stopped before the kernel entry");
         if (!options.runKernel) {
             report.outcome = ExecutionReport::Outcome::kernelEntered;
             return finish();
         }
         // The kernel's stage ends cleanly only at its semihosting exit.
-        if (runStage(report.kernelEntry->entry, options.instructionLimit)) report.outcome = ExecutionReport::Outcome::kernelExited;
+        if (runStage(report.kernelEntry->entry, options.instructionLimit, options.timeLimit)) {
+            report.outcome = ExecutionReport::Outcome::kernelExited;
+        } else if (limitHit) {
+            report.outcome = ExecutionReport::Outcome::limitReached;
+        }
         return finish();
     }
 
@@ -85,6 +90,7 @@ private:
     void enterKernel(std::uint32_t address) {
         report.kernelEntry = KernelEntry{address, core.reg(0), core.reg(1), core.reg(2), core.reg(13), loaderInstructions};
         uc_hook_del(core.engine(), watch);
+        if (watchers->onKernelEntry) watchers->onKernelEntry(*report.kernelEntry);
     }
 
     void exception(std::uint32_t number) {
@@ -92,7 +98,10 @@ private:
         std::uint32_t instruction = 0;
         bool svc = number == swiException && core.read(pc - 4, &instruction, 4);
         if (svc && (instruction & 0x00FFFFFF) == semihostingCall) {
+            std::size_t before = report.semihosting.output.size();
             carryOutSemihosting(core, report.semihosting);
+            std::string_view added = std::string_view(report.semihosting.output).substr(before);
+            if (!added.empty() && watchers->onOutput) watchers->onOutput(added);
             if (report.semihosting.exitStatus) halt();
             return;
         }
@@ -119,14 +128,15 @@ private:
     }
 
     /// Runs until a hook halts the core; false (with the reason kept) when the core
-    /// faulted or the bound ran out first.
-    bool runStage(std::uint32_t start, std::uint64_t limit) {
+    /// faulted or a bound ran out first.
+    bool runStage(std::uint32_t start, std::uint64_t limit, std::optional<std::chrono::milliseconds> time) {
         halted = false;
-        bool clean = core.run(start, neverReached, limit);
+        bool clean = core.run(start, neverReached, limit, time);
         if (!faultText.empty()) return fail(faultText);
         if (!clean) return fail(core.error() + " at 0x" + hex(core.reg(15)));
-        if (!halted) return fail("the instruction bound ran out");
-        return true;
+        if (halted) return true;
+        limitHit = true;
+        return fail(core.timedOut() ? "the time limit ran out" : "the instruction bound ran out");
     }
 
     static std::string hex(std::uint32_t value) {
@@ -159,6 +169,8 @@ private:
     std::uint64_t loaderInstructions = 0;
     uc_hook watch = 0;
     bool halted = false;
+    bool limitHit = false;
+    const ExecutorOptions* watchers = nullptr;
     std::string faultText;
     ExecutionReport report;
 };
@@ -199,6 +211,7 @@ std::string describe(const ExecutionReport& report) {
             if (report.semihosting.exitStatus) line += "; kernel exit status " + std::to_string(*report.semihosting.exitStatus);
             return line;
         }
+        case ExecutionReport::Outcome::limitReached:
         case ExecutionReport::Outcome::stopped: break;
     }
     return "stopped: " + report.detail;

@@ -3,9 +3,12 @@
 // the MMU off, then optionally the kernel.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sandbox/devices/DeviceModel.h"
@@ -29,12 +32,20 @@ struct PhysicalSpace {
     std::vector<DeviceWindow> devices;
 };
 
+struct KernelEntry;
+
 struct ExecutorOptions {
     /// Go on into the kernel after its entry, until it exits through semihosting.
     bool runKernel = false;
     /// Bound on the instructions of each stage: up to the kernel entry, and the
     /// kernel's own.
     std::uint64_t instructionLimit = 100000000;
+    /// Bound on the kernel's own run in time; none: the instruction bound alone.
+    std::optional<std::chrono::milliseconds> timeLimit;
+    /// Told as they happen, for a front end that shows the run live: the kernel
+    /// entry, and the text of the kernel's semihosting calls.
+    std::function<void(const KernelEntry&)> onKernelEntry;
+    std::function<void(std::string_view)> onOutput;
 };
 
 /// The state at the second-stage loader's first instruction.
@@ -59,7 +70,8 @@ struct ExecutionReport {
     enum class Outcome {
         kernelEntered,  // stopped at the kernel entry
         kernelExited,   // the kernel ran and exited through semihosting
-        stopped,        // a fault, or the instruction bound; `detail` says which
+        limitReached,   // the kernel still ran at a bound; `detail` says which
+        stopped,        // a fault, or the instruction bound before the kernel; `detail` says which
     };
     Outcome outcome = Outcome::stopped;
     std::string detail;

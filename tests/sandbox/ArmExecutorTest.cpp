@@ -1,9 +1,11 @@
 // What runs after the switch: how the emulated core's run ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "memory/SecondStageLoader.h"
 #include "sandbox/processor/ArmExecutor.h"
@@ -37,12 +39,14 @@ protected:
         }
     }
 
-    sandbox::ExecutionReport run(std::uint32_t chain = 0xFFFFFFFF, std::uint64_t limit = 1000000) {
+    sandbox::ExecutionReport run(std::uint32_t chain = 0xFFFFFFFF, std::uint64_t limit = 1000000,
+                                 std::optional<std::chrono::milliseconds> time = std::nullopt) {
         sandbox::PhysicalSpace space;
         space.ram.push_back({ramBase, ramSize, ram.get()});
         sandbox::ExecutorOptions options;
         options.runKernel = true;
         options.instructionLimit = limit;
+        options.timeLimit = time;
         return sandbox::runLoader(sandbox::Processor::sa1110, space, loader, {handover, chain, stack}, options);
     }
 
@@ -69,12 +73,20 @@ TEST_F(ArmExecutor, EndsAtTheKernelsSemihostingExitWithItsStatus) {
     EXPECT_EQ(report.kernelEntry->sp, (loader + 0x2000) & ~0xFFFu);
 }
 
-TEST_F(ArmExecutor, StopsAKernelThatRunsOutOfItsBound) {
+TEST_F(ArmExecutor, EndsAKernelThatNeverExitsAtItsLimits) {
     setCode({0xEAFFFFFE});  // b .
-    sandbox::ExecutionReport report = run(0xFFFFFFFF, 10000);
-    EXPECT_EQ(report.outcome, sandbox::ExecutionReport::Outcome::stopped);
-    EXPECT_EQ(report.detail, "the instruction bound ran out");
-    EXPECT_TRUE(report.kernelEntry);
+    struct Case {
+        std::uint64_t instructions;
+        std::optional<std::chrono::milliseconds> time;
+        const char* detail;
+    };
+    for (const Case& c : {Case{10000, std::nullopt, "the instruction bound ran out"},
+                          Case{0, std::chrono::milliseconds(20), "the time limit ran out"}}) {
+        sandbox::ExecutionReport report = run(0xFFFFFFFF, c.instructions, c.time);
+        EXPECT_EQ(report.outcome, sandbox::ExecutionReport::Outcome::limitReached) << c.detail;
+        EXPECT_EQ(report.detail, c.detail);
+        EXPECT_TRUE(report.kernelEntry);
+    }
 }
 
 TEST_F(ArmExecutor, StopsALoaderThatNeverEnters) {
