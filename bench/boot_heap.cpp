@@ -27,13 +27,18 @@ public:
     std::u16string transcript;
 };
 
-/// The peak heap of a boot of `kernel` from the card of `storage` on a fresh `machineKey`;
-/// 0 when the boot did not reach the switch.
-std::size_t bootHeap(const char* machineKey, const std::filesystem::path& storage, const char16_t* kernel) {
+/// Ends the boot loader's singletons while the machine whose heap they took stands.
+void forgetBoot() {
     BootController::destroyInstance();
     Console::destroyInstance();
     BootMenu::destroyInstance();
     SerialConsole::forgetPort();
+}
+
+/// The peak heap of a boot of `kernel` from the card of `storage` on a fresh `machineKey`;
+/// 0 when the boot did not reach the switch.
+std::size_t bootHeap(const char* machineKey, const std::filesystem::path& storage, const char16_t* kernel) {
+    forgetBoot();
     const sandbox::MachineProfile& profile = *sandbox::findProfile(machineKey);
     sandbox::Machine& machine = sandbox::resetMachine(profile);
     machine.storageRoot = storage;
@@ -72,6 +77,7 @@ int main(int argc, char** argv) {
                        "' && gzip -9 -n -c '" + argv[2] + "' > '" + (card / "sample.gz").string() + "'";
     std::size_t large = std::system(made.c_str()) == 0 ? bootHeap("ipaq-h3660", storage, u"korvel.gz") : 0;
     std::size_t sample = large != 0 ? bootHeap("jornada720", storage, u"sample.gz") : 0;
+    forgetBoot();
     std::filesystem::remove_all(storage);
     if (sample == 0) return 1;
     std::fprintf(stderr, "boot heap: %zu bytes (16 MiB kernel), %zu bytes (sample kernel)\n", large, sample);
