@@ -12,6 +12,7 @@
 
 #include "arch/BootInfo.h"
 #include "cli/ExitStatus.h"
+#include "cli/HexText.h"
 #include "host/posix/TerminalQuery.h"
 #include "memory/DestinationRule.h"
 
@@ -21,12 +22,6 @@
 #include "sandbox/processor/MachineExecution.h"
 
 namespace {
-
-std::string hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", value);
-    return text;
-}
 
 /// A file in the host's temporary folder, removed with this object.
 struct ScratchFile {
@@ -43,14 +38,14 @@ struct ScratchFile {
 };
 
 void showSwitch(const sandbox::SwitchRecord& record, Terminal& terminal) {
-    terminal.show("left the platform: hand-over " + hex(record.handoverBlock()) + ", tag chain " +
-                  hex(record.tagChain()) + ", stack " + hex(record.stackPointer()) + ", loader " +
-                  hex(record.loader()) + "\n");
+    terminal.show("left the platform: hand-over " + hexAddress(record.handoverBlock()) + ", tag chain " +
+                  hexAddress(record.tagChain()) + ", stack " + hexAddress(record.stackPointer()) + ", loader " +
+                  hexAddress(record.loader()) + "\n");
 }
 
 void showKernelEntry(const sandbox::KernelEntry& entry, Terminal& terminal) {
-    terminal.show("kernel entered at " + hex(entry.entry) + ": r0 " + hex(entry.r0) + ", r1 " + hex(entry.r1) +
-                  ", r2 " + hex(entry.r2) + ", sp " + hex(entry.sp) + " (" +
+    terminal.show("kernel entered at " + hexAddress(entry.entry) + ": r0 " + hexAddress(entry.r0) + ", r1 " + hexAddress(entry.r1) +
+                  ", r2 " + hexAddress(entry.r2) + ", sp " + hexAddress(entry.sp) + " (" +
                   std::to_string(entry.loaderInstructions) + " loader instructions)\n");
 }
 
@@ -66,16 +61,14 @@ void showDebuggerHelp(const sandbox::SwitchRecord& record, int port, Terminal& t
     std::uint32_t entry = machine.frames.readWord(record.handoverBlock() + offsetof(HandoverBlock, entry)).value_or(0);
     std::uint32_t runs = walkDestination(rule, entry);
     terminal.show("On PXA2x0 the 2nd bootloader writes every range to its low 24 bits in the bank at 0xa0000000:\n"
-                  "the kernel's entry " + hex(entry) + " runs at " + hex(runs) + ".");
+                  "the kernel's entry " + hexAddress(entry) + " runs at " + hexAddress(runs) + ".");
     if (runs == entry) {
         terminal.show(" Its symbols stand as linked.\n");
         return;
     }
-    char offset[16];
-    std::snprintf(offset, sizeof offset, "-0x%x", entry - runs);
-    if (runs > entry) std::snprintf(offset, sizeof offset, "0x%x", runs - entry);
-    terminal.show(" Load its symbols moved there:\n  gdb-multiarch -ex 'symbol-file KERNEL.elf -o " +
-                  std::string(offset) + "' -ex 'target remote :" + std::to_string(port) + "'\n");
+    std::string offset = runs > entry ? hexNumber(runs - entry) : "-" + hexNumber(entry - runs);
+    terminal.show(" Load its symbols moved there:\n  gdb-multiarch -ex 'symbol-file KERNEL.elf -o " + offset +
+                  "' -ex 'target remote :" + std::to_string(port) + "'\n");
 }
 
 /// The kernel's UART on the screen while a run lasts, as the serial line gets it,

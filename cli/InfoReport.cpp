@@ -1,19 +1,12 @@
 #include "cli/InfoReport.h"
 
-#include <cstdio>
-
+#include "cli/HexText.h"
 #include "cli/Json.h"
 #include "host/CodePage.h"
 
 namespace {
 
-std::string hex(std::uint64_t value, bool address = true) {
-    char text[24];
-    std::snprintf(text, sizeof text, address ? "0x%08llx" : "0x%llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
-std::string spanText(const KernelFacts::Span& span) { return hex(span.start) + "-" + hex(span.end); }
+std::string spanText(const KernelFacts::Span& span) { return hexAddress(span.start) + "-" + hexAddress(span.end); }
 
 std::string spanJson(const KernelFacts::Span& span) {
     return "{\"start\": " + std::to_string(span.start) + ", \"end\": " + std::to_string(span.end) +
@@ -26,12 +19,12 @@ std::string optionalJson(const std::optional<std::string>& text) { return text ?
 
 std::string factsText(const KernelFacts& facts, const sandbox::MachineProfile& profile) {
     bool moved = facts.linked.start != facts.written.start;
-    std::string text = "entry point: " + hex(facts.entry);
-    if (moved) text += ", entered at " + hex(facts.enteredAt);
+    std::string text = "entry point: " + hexAddress(facts.entry);
+    if (moved) text += ", entered at " + hexAddress(facts.enteredAt);
     text += "\nspan: " + spanText(facts.linked);
     if (moved) text += " as linked, written to " + spanText(facts.written);
-    text += " (" + hex(facts.linked.size(), false) + " bytes)\n";
-    std::string ram = std::to_string(facts.installed.size() >> 20) + " MiB of RAM at " + hex(facts.installed.start) +
+    text += " (" + hexNumber(facts.linked.size()) + " bytes)\n";
+    std::string ram = std::to_string(facts.installed.size() >> 20) + " MiB of RAM at " + hexAddress(facts.installed.start) +
                       " of the " + host::toUtf8(profile.name);
     if (facts.fits()) return text + "fits: yes, in the " + ram + "\n";
     return text + "fits: no, " + spanText(facts.written) + " reaches beyond the " + ram + "\n";

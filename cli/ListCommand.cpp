@@ -6,6 +6,7 @@
 
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
+#include "cli/HexText.h"
 #include "cli/KeptPage.h"
 #include "cli/StorageListing.h"
 #include "cli/Terminal.h"
@@ -17,12 +18,6 @@
 #include "host/CodePage.h"
 
 namespace {
-
-std::string hexText(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", value);
-    return text;
-}
 
 /// The size as stored, and for a gzip file the decompressed size, each read through
 /// the source as a boot reads the file. False when the file cannot be opened.
@@ -40,7 +35,7 @@ bool measure(Console** console, std::uint32_t kind, const std::u16string& direct
     std::uint32_t size = content.realSize();
     if (size != 0xFFFFFFFF) entry.contentSize = size;
     const GzipDamage& damage = content.damage();
-    if (damage.found()) entry.damage = host::toUtf8(damage.text()) + " at file offset " + hexText(damage.offset);
+    if (damage.found()) entry.damage = host::toUtf8(damage.text()) + " at file offset " + hexNumber(damage.offset);
     content.close();
     return true;
 }

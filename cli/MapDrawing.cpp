@@ -14,7 +14,7 @@ using namespace svg;
 std::vector<Panel::Bar> memoryBars(const StagingMap& map) {
     std::vector<Panel::Bar> bars;
     for (const StagingMap::Area& bank : map.banks) {
-        bars.push_back({bank.start, bank.size, "DRAM bank", false, hex(bank.start) + " " + sizeText(bank.size)});
+        bars.push_back({bank.start, bank.size, "DRAM bank", false, hexAddress(bank.start) + " " + sizeText(bank.size)});
     }
     return bars;
 }
@@ -65,8 +65,8 @@ std::string runLabel(const StagingMap::Run& run) {
 
 /// What a run is and where it goes; where the loader moves it, also where it was linked.
 std::string runNote(const StagingMap::Run& run) {
-    std::string note = run.kind + " " + hex(run.start) + "+" + sizeText(run.size);
-    return run.linked != run.start ? note + ", linked " + hex(run.linked) : note;
+    std::string note = run.kind + " " + hexAddress(run.start) + "+" + sizeText(run.size);
+    return run.linked != run.start ? note + ", linked " + hexAddress(run.linked) : note;
 }
 
 void drawOverview(std::ostringstream& out, int& y, const StagingMap& map, std::pair<std::uint64_t, std::uint64_t> staged) {
@@ -82,7 +82,7 @@ void drawOverview(std::ostringstream& out, int& y, const StagingMap& map, std::p
     panel.row("DRAM banks", memoryBars(map));
     panel.row("installed RAM", {{map.installed.start, map.installed.size, "installed RAM", false,
                                  sizeText(map.installed.size)}});
-    panel.row("staged (below)", {{staged.first, staged.second, "staged", false, hex(staged.first) + "+" +
+    panel.row("staged (below)", {{staged.first, staged.second, "staged", false, hexAddress(staged.first) + "+" +
                                                                                    sizeText(staged.second)}});
     panel.axis();
 }
@@ -101,7 +101,7 @@ void drawPages(Panel& panel, const StagingMap& map) {
     // One row for each fixed page, so that their notes do not run over each other.
     for (const StagingMap::Page& p : map.pages) {
         if (p.kind == "tag" || p.kind == "payload") continue;
-        panel.row(p.kind + " page", {{p.physical, map.pageSize, p.kind, p.conflict, hex(p.physical)}}, p.conflict);
+        panel.row(p.kind + " page", {{p.physical, map.pageSize, p.kind, p.conflict, hexAddress(p.physical)}}, p.conflict);
     }
 }
 
@@ -112,7 +112,7 @@ void drawHeadroom(Panel& panel, const StagingMap::Area& headroom) {
     }
     std::uint64_t end = std::uint64_t{headroom.start} + headroom.size;
     panel.row("headroom", {{headroom.start, headroom.size, "headroom", false,
-                            "headroom " + roughSize(headroom.size) + ", " + hex(headroom.start) + "-" + hex(end)}});
+                            "headroom " + roughSize(headroom.size) + ", " + hexAddress(headroom.start) + "-" + hexAddress(end)}});
 }
 
 void drawStaging(std::ostringstream& out, int& y, const StagingMap& map, std::pair<std::uint64_t, std::uint64_t> staged) {
@@ -128,7 +128,7 @@ void drawStaging(std::ostringstream& out, int& y, const StagingMap& map, std::pa
                                     [](const StagingMap::Run& r) { return r.ofKernel() && r.conflict; });
         std::uint64_t size = kernel->second - kernel->first;
         panel.row("kernel (inset below)",
-                  {{kernel->first, size, "kernel", conflict, "kernel " + hex(kernel->first) + "+" + sizeText(size)}});
+                  {{kernel->first, size, "kernel", conflict, "kernel " + hexAddress(kernel->first) + "+" + sizeText(size)}});
     }
     for (const StagingMap::Run& run : map.runs) {
         if (!run.ofKernel()) panel.row(runLabel(run), {{run.start, run.size, run.kind, run.conflict, runNote(run)}}, run.conflict);
@@ -168,8 +168,8 @@ void drawKernel(std::ostringstream& out, int& y, const StagingMap& map) {
         all.push_back({run.start, run.size, run.kind, false, ""});
     }
     if (map.kernel) {
-        std::string text = "entry " + hex(map.kernel->enteredAt);
-        if (map.kernel->entry != map.kernel->enteredAt) text += ", linked " + hex(map.kernel->entry);
+        std::string text = "entry " + hexAddress(map.kernel->enteredAt);
+        if (map.kernel->entry != map.kernel->enteredAt) text += ", linked " + hexAddress(map.kernel->entry);
         panel.marker("entry point", map.kernel->enteredAt, text);
     }
     std::vector<Panel::Bar> overlapping = overlaps(runs);

@@ -17,17 +17,9 @@ std::uint64_t tickStep(std::uint64_t span) {
 
 }  // namespace
 
-std::string hex(std::uint64_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
 std::string sizeText(std::uint64_t bytes) {
     if (bytes >= mebibyte && bytes % mebibyte == 0) return std::to_string(bytes / mebibyte) + " MiB";
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(bytes));
-    return text;
+    return hexNumber(bytes);
 }
 
 std::string roughSize(std::uint64_t bytes) {
@@ -86,7 +78,7 @@ void Panel::row(const std::string& label, const std::vector<Bar>& bars, bool con
         out << "<rect class=\"" << bar.kind << "\" x=\"" << left << "\" y=\"" << y + 3 << "\" width=\""
             << right - left << "\" height=\"" << rowHeight - 6 << "\" fill=\""
             << (bar.conflict ? conflictColour : colourOf(bar.kind)) << "\""
-            << (bar.kind == "DRAM bank" ? " stroke=\"#fff\"" : "") << "><title>" << escaped(bar.kind + " " + hex(bar.start) +
+            << (bar.kind == "DRAM bank" ? " stroke=\"#fff\"" : "") << "><title>" << escaped(bar.kind + " " + hexAddress(bar.start) +
                                                                                "+" + sizeText(bar.size))
             << "</title></rect>\n";
         if (!bar.note.empty()) note(bar, left, right);
@@ -124,7 +116,7 @@ void Panel::axis() {
         const char* anchor = at == base ? "start" : at == base + span ? "end" : "middle";
         out << "<line x1=\"" << x(at) << "\" y1=\"" << y + 2 << "\" x2=\"" << x(at) << "\" y2=\"" << y + 8
             << "\" stroke=\"#333\"/>\n<text class=\"tick\" x=\"" << x(at) << "\" y=\"" << y + 22
-            << "\" text-anchor=\"" << anchor << "\">" << hex(at) << "</text>\n";
+            << "\" text-anchor=\"" << anchor << "\">" << hexAddress(at) << "</text>\n";
     }
     std::uint64_t unit = step >= mebibyte ? mebibyte : kibibyte;
     out << "<text class=\"tick\" x=\"10\" y=\"" << y + 22 << "\">ticks every " << step / unit

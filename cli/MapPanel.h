@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/HexText.h"
+
 namespace svg {
 
 inline constexpr int width = 960;
@@ -19,8 +21,6 @@ inline constexpr std::uint64_t kibibyte = 1 << 10;
 inline constexpr std::uint64_t mebibyte = 1 << 20;
 inline constexpr const char* conflictColour = "#d62728";
 
-/// An address as eight hexadecimal digits.
-std::string hex(std::uint64_t value);
 /// A size in whole MiB, or in hexadecimal bytes.
 std::string sizeText(std::uint64_t bytes);
 /// A size as a person reads it at a glance: "27.4 MiB", "96.0 KiB", "12 bytes".

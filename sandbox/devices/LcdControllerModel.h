@@ -4,25 +4,16 @@
 
 #include <cstdint>
 
-#include "sandbox/devices/DeviceModel.h"
-#include "sandbox/devices/RegisterFile.h"
+#include "sandbox/devices/RegisterFileModel.h"
 
 namespace sandbox {
 
-class LcdControllerModel : public DeviceModel {
+class LcdControllerModel : public RegisterFileModel {
 public:
     static constexpr std::uint32_t base = 0x44000000;
     static constexpr std::uint32_t windowBytes = 0x1000;
 
     LcdControllerModel(std::int32_t width, std::int32_t height, std::int32_t depth);
-
-    std::uint32_t readRegister(std::uint32_t offset, unsigned width) override { return registers.read(offset, width); }
-    void writeRegister(std::uint32_t offset, std::uint32_t value, unsigned width) override {
-        registers.write(offset, value, width);
-    }
-
-private:
-    RegisterFile registers;
 };
 
 }  // namespace sandbox

@@ -4,13 +4,12 @@
 
 #include <cstdint>
 
-#include "sandbox/devices/DeviceModel.h"
-#include "sandbox/devices/RegisterFile.h"
+#include "sandbox/devices/RegisterFileModel.h"
 #include "sandbox/machine/MachineProfile.h"
 
 namespace sandbox {
 
-class MemoryControllerModel : public DeviceModel {
+class MemoryControllerModel : public RegisterFileModel {
 public:
     static constexpr std::uint32_t sa11x0Base = 0xA0000000;
     static constexpr std::uint32_t pxa2x0Base = 0x48000000;
@@ -22,14 +21,6 @@ public:
     static std::uint32_t baseOf(const MachineProfile& profile) {
         return isStrongArm(profile) ? sa11x0Base : pxa2x0Base;
     }
-
-    std::uint32_t readRegister(std::uint32_t offset, unsigned width) override { return registers.read(offset, width); }
-    void writeRegister(std::uint32_t offset, std::uint32_t value, unsigned width) override {
-        registers.write(offset, value, width);
-    }
-
-private:
-    RegisterFile registers;
 };
 
 }  // namespace sandbox
