@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
-#include "host/posix/TerminalQuery.h"
+#include <optional>
+#include <string>
 
 #include "host/CodePage.h"
+#include "host/posix/TerminalQuery.h"
 #include "platform/ui.h"
 #include "sandbox/machine/Machine.h"
 
