@@ -5,9 +5,7 @@
 set -u
 tembrel=$1
 kernels=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+. "$(dirname "$0")/expect.sh"
 
 # card NAME KERNEL IMAGE: a storage root with a card holding korvel.gz (and miniroot.fs).
 card() {
@@ -18,7 +16,6 @@ card() {
     gzip -n -c "$kernels/miniroot.fs" > "$work/$1/Storage Card/miniroot.fs"
 }
 
-. "$(dirname "$0")/expect.sh"
 subcommand=boot
 
 sa="--machine jornada720 --set platform=HP Jornada 720 (US/UK)"

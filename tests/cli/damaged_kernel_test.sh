@@ -6,13 +6,10 @@
 set -u
 tembrel=$1
 kernels=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+. "$(dirname "$0")/expect.sh"
 card="$work/storage/Storage Card"
 mkdir -p "$card"
 
-. "$(dirname "$0")/expect.sh"
 
 # The kernel padded with 4 KiB of zeros, as padding a file to a block leaves it: the
 # loader's reads end 4 KiB before the content does.

@@ -1,6 +1,10 @@
-# The in-order check that the cli tests source. Uses the sourcing script's $tembrel,
-# $work and $failures; $subcommand, when set, goes in front of the arguments, and
-# $input, when set, is piped to standard input (else it is empty).
+# What the cli tests share, sourced after they have set $tembrel: the scratch folder
+# $work, removed at exit after the test's own $cleanup (servers it started), the count
+# of $failures, and the in-order check. $subcommand, when set, goes in front of the
+# arguments, and $input, when set, is piped to standard input (else it is empty).
+work=$(mktemp -d)
+failures=0
+trap 'eval "${cleanup:-}"; rm -rf "$work"' EXIT
 
 # expect NAME STATUS PATTERN... -- ARGS: runs tembrel ARGS (a run that hangs fails
 # after two minutes), checks its status and that each pattern occurs in what it

@@ -6,12 +6,9 @@
 set -u
 tembrel=$1
 kernels=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+. "$(dirname "$0")/expect.sh"
 fail() { echo "FAIL $1"; cat "$work/out"; failures=$((failures + 1)); }
 
-. "$(dirname "$0")/expect.sh"
 subcommand=boot
 
 # sums DIR: every file under DIR with its checksum.

@@ -5,11 +5,8 @@
 set -u
 tembrel=$1
 kernels=$2
-work=$(mktemp -d)
 server=""
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-
+cleanup='[ -n "$server" ] && kill "$server" 2>/dev/null'
 . "$(dirname "$0")/expect.sh"
 
 mkdir -p "$work/www" "$work/storage/Storage Card"

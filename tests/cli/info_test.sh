@@ -5,9 +5,6 @@
 set -u
 tembrel=$1
 kernels=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
 . "$(dirname "$0")/expect.sh"
 subcommand=info
 

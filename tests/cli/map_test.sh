@@ -7,9 +7,6 @@
 set -u
 tembrel=$1
 kernels=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
 . "$(dirname "$0")/expect.sh"
 
 # has NAME FILE PATTERN...: each fixed string occurs in FILE, and FILE is drawn to its

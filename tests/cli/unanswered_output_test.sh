@@ -5,16 +5,13 @@
 set -u
 tembrel=$1
 kernels=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+. "$(dirname "$0")/expect.sh"
 
 mkdir -p "$work/sa/Storage Card" "$work/pxa/Storage Card"
 gzip -n -c "$kernels/handover-sa11x0.elf" > "$work/sa/Storage Card/korvel.gz"
 gzip -n -c "$kernels/handover-pxa2x0.elf" > "$work/pxa/Storage Card/korvel.gz"
 dir='kernelDirectory=\Storage Card\'
 
-. "$(dirname "$0")/expect.sh"
 subcommand=boot
 
 expect "PXA2x0 serial console on an SA-1110" 0 "UART 0x40100000 not ready." "use LCD console instead." \

@@ -8,13 +8,11 @@
 set -u
 tembrel=$1
 kernels=$2
-work=$(mktemp -d)
 listener=""
-trap 'exec 3>&-; [ -n "$listener" ] && kill "$listener" 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
+cleanup='exec 3>&-; [ -n "$listener" ] && kill "$listener" 2>/dev/null'
+. "$(dirname "$0")/expect.sh"
 fail() { echo "FAIL $1"; failures=$((failures + 1)); }
 
-. "$(dirname "$0")/expect.sh"
 subcommand=boot
 
 # A card folder whose name needs quoting in a shell, for the QEMU command line.

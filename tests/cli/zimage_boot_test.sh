@@ -7,10 +7,8 @@ set -u
 tembrel=$1
 kernels=$2
 initrd=$3
-work=$(mktemp -d)
 servers=""
-trap 'for pid in $servers; do kill "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
-failures=0
+cleanup='for pid in $servers; do kill "$pid" 2>/dev/null; done'
 . "$(dirname "$0")/expect.sh"
 subcommand=boot
 

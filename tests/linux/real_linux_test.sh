@@ -15,11 +15,8 @@ for file in collie/zImage mainstone/zImage initramfs.cpio.gz; do
         exit 77
     fi
 done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
 . "$(dirname "$0")/../cli/expect.sh"
+
 subcommand=boot
 
 # boot MACHINE PLATFORM BOARD MTYPE BANNER RAM CONSOLE: boots BOARD's kernel on
