@@ -4,12 +4,13 @@
 
 #include "arch/Architecture.h"
 #include "boot/ArmBootController.h"
+#include "boot/AttemptInputs.h"
 #include "boot/BootMenu.h"
 #include "boot/BootSequence.h"
 #include "console/Console.h"
 #include "console/HardwareConsole.h"
 #include "file/GzipFileManager.h"
-#include "load/ElfLoader.h"
+#include "load/Loader.h"
 #include "memory/MemoryManager.h"
 
 namespace {
@@ -55,15 +56,15 @@ bool BootController::create() {
 
 bool BootController::attachLoader() {
     loader.reset();
-    std::int32_t format = Loader::objectFormat(*fileManager);
-    if (format == Loader::elfFormat) return attachElfLoader();
-    if (format == Loader::zImageFormat) return attachZImageLoader();
-    console->print(u"unknown file format.\n");
-    return false;
-}
-
-bool BootController::attachElfLoader() {
-    loader = new (std::nothrow) ElfLoader(&console, memoryManager.address(), *BootMenu::instance());
+    const KernelFormat* format = probeKernelFormat(*fileManager, formats);
+    if (format == nullptr && readsAnyFileAsFirstFormat && !formats.empty()) format = formats.front();
+    if (format == nullptr) {
+        console->print(u"unknown file format.\n");
+        return false;
+    }
+    BootMenu& menu = *BootMenu::instance();
+    AttemptInputs inputs(menu.preferences, architecture.address(), &console);
+    loader = format->make({&console, memoryManager.address(), menu, inputs});
     return loader != nullptr;
 }
 

@@ -1,8 +1,6 @@
 #include "cli/AfterSwitch.h"
 
 #include <cstdio>
-
-#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -10,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "arch/BootInfo.h"
 #include "cli/ExitStatus.h"
 #include "cli/HexText.h"
 #include "host/posix/TerminalQuery.h"
@@ -51,14 +48,15 @@ void showKernelEntry(const sandbox::KernelEntry& entry, Terminal& terminal) {
 
 /// How to attach a debugger to QEMU's GDB server with the kernel's own symbols, and
 /// on PXA2x0 where the destination rule puts the kernel's code.
-void showDebuggerHelp(const sandbox::SwitchRecord& record, int port, Terminal& terminal) {
+void showDebuggerHelp(int port, Terminal& terminal) {
     sandbox::Machine& machine = sandbox::machine();
     terminal.show("QEMU waits at the snapshot's first instruction, before the 2nd bootloader copies anything.\n"
                   "Attach with the kernel's symbols (KERNEL.elf: the uncompressed kernel):\n"
                   "  gdb-multiarch KERNEL.elf -ex 'target remote :" + std::to_string(port) + "'\n");
     DestinationRule rule = sandbox::destinationRule(machine.profile);
     if (rule != DestinationRule::firstSdramBank) return;
-    std::uint32_t entry = machine.frames.readWord(record.handoverBlock() + offsetof(HandoverBlock, entry)).value_or(0);
+    const auto& prepared = machine.traces.staging.entry;
+    std::uint32_t entry = prepared ? prepared->entry : 0;
     std::uint32_t runs = walkDestination(rule, entry);
     terminal.show("On PXA2x0 the 2nd bootloader writes every range to its low 24 bits in the bank at 0xa0000000:\n"
                   "the kernel's entry " + hexAddress(entry) + " runs at " + hexAddress(runs) + ".");
@@ -146,12 +144,12 @@ int qemuEnding(const sandbox::QemuReport& report, Terminal& terminal) {
 
 /// Boots the snapshot in QEMU's model of the machine, showing the command, the
 /// kernel's UART and QEMU's own messages as they come.
-int runInQemu(const sandbox::SwitchRecord& record, const sandbox::SnapshotInfo& info, const std::string& snapshot,
-              const AfterSwitchChoice& choice, Terminal& terminal) {
+int runInQemu(const sandbox::SnapshotInfo& info, const std::string& snapshot, const AfterSwitchChoice& choice,
+              Terminal& terminal) {
     std::optional<int> port;
     if (choice.gdbPort != 0) {
         port = choice.gdbPort;
-        showDebuggerHelp(record, choice.gdbPort, terminal);
+        showDebuggerHelp(choice.gdbPort, terminal);
     }
     host::ProcessWatch watch;
     watch.onStart = [&terminal](const std::vector<std::string>& command) {
@@ -216,7 +214,7 @@ int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& ch
         }
         terminal.show("snapshot written to " + snapshot + (scratch ? " (for this run; --snapshot FILE keeps it)\n" : "\n"));
     }
-    if (choice.qemu) return runInQemu(record, info, snapshot, choice, terminal);
+    if (choice.qemu) return runInQemu(info, snapshot, choice, terminal);
     if (choice.executor == "none") return 0;
     return runOnCore(record, choice, terminal);
 }

@@ -13,11 +13,11 @@ class UserNotice;
 class ElfLoader : public Loader {
 public:
     /// `notices` comes from the boot core and outlives the loader.
-    ElfLoader(Console** console, MemoryManager** memoryManager, UserNotice& notices);
+    ElfLoader(Console* const* console, MemoryManager* const* memoryManager, UserNotice& notices);
 
     /// Reads and checks the file header and reads both header tables; false, with
     /// the reason printed, when the file is not a kernel this loader can stage.
-    [[nodiscard]] bool setFile(FileManager*& fileManager) override;
+    [[nodiscard]] bool setFile(FileManager* const& fileManager) override;
     /// Bytes of pages for the segments' file parts, the symbol block and the tag
     /// slack; prepares the symbol block. Prints a summary line.
     [[nodiscard]] std::uint32_t memorySize() override;
