@@ -1,5 +1,8 @@
 #include "cli/AfterSwitch.h"
 
+#include <CLI/CLI.hpp>
+
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -98,6 +101,18 @@ private:
     bool endsLine = true;
 };
 
+/// An instruction count: a whole number the core's counter holds, not a negative one
+/// that would wrap to a huge bound.
+std::string checkCount(const std::string& text) {
+    std::uint64_t count = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, count);
+    if (text.empty() || error != std::errc() || stop != end) {
+        return "a count from 0 to " + std::to_string(UINT64_MAX) + " is needed, not \"" + text + "\"";
+    }
+    return "";
+}
+
 /// The bound on the kernel's run in time; nothing for none.
 std::optional<std::chrono::milliseconds> timeLimit(const AfterSwitchChoice& choice) {
     if (choice.timeLimitSeconds) {
@@ -172,7 +187,7 @@ int runInQemu(const sandbox::SnapshotInfo& info, const std::string& snapshot, co
 int runOnCore(const sandbox::SwitchRecord& record, const AfterSwitchChoice& choice, Terminal& terminal) {
     sandbox::ExecutorOptions options;
     options.runKernel = true;
-    options.instructionLimit = choice.instructionLimit;
+    options.instructionLimit = choice.instructionLimit.value_or(defaultInstructionLimit);
     options.timeLimit = timeLimit(choice);
     options.onKernelEntry = [&terminal](const sandbox::KernelEntry& entry) { showKernelEntry(entry, terminal); };
     options.onOutput = [&terminal](std::string_view text) { terminal.showKernelOutput(std::string(text)); };
@@ -194,6 +209,38 @@ int runOnCore(const sandbox::SwitchRecord& record, const AfterSwitchChoice& choi
 
 }  // namespace
 
+std::string AfterSwitchChoice::contradiction() const {
+    if (qemu && executor == "none") {
+        return "--qemu runs the kernel in QEMU and --executor none stops at the switch: give one of them";
+    }
+    if (qemu && instructionLimit) return "--instructions bounds the emulated core, which --qemu does not use";
+    if (gdbPort != 0 && !qemu) return "--gdb holds QEMU for a debugger: it needs --qemu";
+    return "";
+}
+
+void addAfterSwitchOptions(CLI::App& command, AfterSwitchChoice& choice) {
+    command.add_option("--executor", choice.executor,
+                       "after the switch: arm runs the loader and the kernel on the emulated core, none stops")
+        ->check(CLI::IsMember({"arm", "none"}))
+        ->capture_default_str();
+    command.add_option("--instructions", choice.instructionLimit,
+                       "bound on the instructions the emulated core runs; 0: no bound")
+        ->check(CLI::Validator(checkCount, "COUNT"))
+        ->default_str(std::to_string(defaultInstructionLimit));
+    command.add_option("--timeout", choice.timeLimitSeconds,
+                       "how long the kernel may run, on the core or in QEMU; 0: no limit (default: none at a "
+                       "terminal or with --gdb, else " + std::to_string(defaultTimeLimit.count()) + ")")
+        ->type_name("SECONDS");
+    command.add_flag("--qemu", choice.qemu,
+                     "boot the snapshot in qemu-system-arm (collie or mainstone) instead of the emulated core");
+    command.add_flag("--gdb{1234}", choice.gdbPort,
+                     "with --qemu: hold QEMU at the first instruction for gdb on PORT (--gdb=PORT, default 1234)");
+    command.callback([&choice] {
+        std::string why = choice.contradiction();
+        if (!why.empty()) throw CLI::ValidationError(why);
+    });
+}
+
 int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& choice, Terminal& terminal) {
     showSwitch(record, terminal);
     sandbox::Machine& machine = sandbox::machine();
@@ -201,7 +248,8 @@ int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& ch
     std::string snapshot = choice.snapshot;
     std::optional<ScratchFile> scratch;
     if (snapshot.empty() && choice.qemu) {
-        // QEMU needs a file; a kernel booted from the host, without a card, leaves none.
+        // QEMU needs a file, kept beside the cards so that the command shown runs
+        // again; a kernel booted from the host, without a card, leaves none.
         if (machine.storageRoot.empty()) scratch.emplace();
         snapshot = scratch ? scratch->path.string() : (machine.storageRoot / "snapshot.elf").string();
     }

@@ -1,5 +1,7 @@
 #include "cli/InfoCommand.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -122,3 +124,34 @@ int showKernelInfo(const std::string& kernel, const InfoChoice& choice) {
     if (status != 0) page.release();
     return status;
 }
+
+namespace {
+
+class Info final : public Command {
+public:
+    Info()
+        : Command("info", "show what the loader would stage for a kernel",
+                  "Examples (in the build tree's demo folder):\n"
+                  "  tembrel info korvel.gz\n"
+                  "  tembrel info korvel.gz --machine ws003sh --map staging.svg\n"
+                  "  tembrel info korvel.gz --machine jornada720 --json\n") {}
+
+    void addOptions(CLI::App& command, frontend::MachineChoice& machine) override {
+        addMachineOptions(command, machine, {frontend::OptionCommands::all});
+        command.add_option("KERNEL", kernel, "an ELF kernel file, plain or gzip")->required();
+        command.add_option("--map", choice.map,
+                           "also prepare the jump and draw the staging map to FILE.svg or FILE.png, conflicts in "
+                            "red; a chain the jump refuses fails")
+            ->check(mapPathProblem);
+        command.add_flag("--json", choice.json, "print the entry point, the span and the fit as JSON");
+    }
+    int run() override { return showKernelInfo(kernel, choice); }
+
+private:
+    std::string kernel;
+    InfoChoice choice;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> infoCommand() { return std::make_unique<Info>(); }

@@ -1,6 +1,10 @@
 // tembrel info: what the loader would stage for a kernel.
 #pragma once
 
+#include <memory>
+
+#include "cli/Command.h"
+
 #include <string>
 
 struct InfoChoice {
@@ -15,3 +19,6 @@ struct InfoChoice {
 /// would and draws the staging map there; a chain the check before the jump refuses
 /// fails the look. Returns the exit code.
 int showKernelInfo(const std::string& kernel, const InfoChoice& choice);
+
+/// The command "info" with its options.
+std::unique_ptr<Command> infoCommand();
