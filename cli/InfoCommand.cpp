@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
 #include "boot/BootSequence.h"
+#include "cli/DirectBoot.h"
 #include "cli/InfoReport.h"
 #include "cli/KernelFacts.h"
 #include "cli/MapCommand.h"
@@ -42,7 +45,7 @@ private:
     std::string held;
 };
 
-/// The settings of a look at `name` in the object store's root: the simulated
+/// The settings of a look at `name`, held in the object store's root: the simulated
 /// machine's platform, whose processor chooses the back end, the kernel alone, the
 /// window console, and no last question before the jump.
 void lookAt(Preferences& p, const std::u16string& name) {
@@ -111,8 +114,13 @@ int showKernelInfo(const std::string& kernel, const InfoChoice& choice) {
         std::fprintf(stderr, "tembrel: no kernel file \"%s\"\n", kernel.c_str());
         return 1;
     }
-    // The kernel's folder is the object store's root for this look.
-    sandbox::machine().storageRoot = path.parent_path();
+    // The kernel goes into the machine as a boot of a host kernel puts it there.
+    std::vector<std::string> edits;
+    std::string refusal;
+    if (!holdDirectFiles({kernel, ""}, edits, refusal)) {
+        std::fprintf(stderr, "tembrel: %s\n", refusal.c_str());
+        return 1;
+    }
     OutputPage page(choice.json);
     BootMenu& menu = *BootMenu::instance();
     lookAt(menu.preferences, host::fromUtf8(path.filename().string()));
