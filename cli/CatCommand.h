@@ -2,10 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "cli/Command.h"
-
-#include <string>
 
 /// Writes the file `name` under `root` to standard output as a boot reads it: a gzip
 /// file's decompressed bytes, any other file's own. Returns the exit code.

@@ -2,10 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "cli/Command.h"
-
-#include <string>
 
 struct InfoChoice {
     std::string map;    // also draw the staging map to this file

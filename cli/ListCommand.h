@@ -2,10 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "cli/Command.h"
-
-#include <string>
 
 /// Lists the folder `path` under the kernel directory `root` ("\Storage Card\" or a
 /// UFS card's "N:/"): names and sizes, for UFS also the types and link targets, and

@@ -3,9 +3,8 @@
 
 #include <memory>
 
-#include "cli/Command.h"
-
 #include "boot/BootMenu.h"
+#include "cli/Command.h"
 
 /// Prints the pages' settings from `menu`'s Preferences as text, or with `json` as a
 /// JSON object (docs/json.md).
