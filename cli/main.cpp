@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -371,7 +372,8 @@ int runCommand(const CLI::App& app, CommandLine& line) {
     // A folder or image that is not there fails as a missing input file does.
     std::string error = frontend::missingInput(line.machine);
     int refused = exitFailed;
-    if (error.empty() && !frontend::setUpMachine(line.machine, error)) refused = exitUsage;
+    bool outputLost = false;
+    if (error.empty() && !frontend::setUpMachine(line.machine, error, &outputLost) && !outputLost) refused = exitUsage;
     if (!error.empty()) {
         std::fprintf(stderr, "tembrel: %s\n", error.c_str());
         return refused;
@@ -395,6 +397,9 @@ int runCommand(const CLI::App& app, CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Output that a closed pipe no longer takes is lost output, said and failed like
+    // a full disk, not a death that cuts the kernel's run short.
+    std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"tembrel: the boot loader on a simulated handheld", "tembrel"};
     app.set_version_flag("--version", std::string("tembrel ") + TEMBREL_VERSION + ", build number " +
                                           std::to_string(buildNumber));
