@@ -129,7 +129,17 @@ int qemuEnding(const sandbox::QemuReport& report, Terminal& terminal) {
         terminal.complain("QEMU stopped without the kernel's status: " + report.detail + "\n");
         return exitFailed;
     }
-    return kernelExited(*report.exitStatus, terminal);
+    if (report.wholeStatus) return kernelExited(*report.exitStatus, terminal);
+    // Only the low 8 bits came through: 0 may be 256, and 7 may be 263.
+    int low = *report.exitStatus;
+    std::string line = "kernel exited with a status whose low 8 bits are " + std::to_string(low) +
+                       " (ambiguous: QEMU keeps no more of it, and this host does not let its exit be watched)\n";
+    if (low == 0) {
+        terminal.show(line);
+        return 0;
+    }
+    terminal.complain(line);
+    return exitKernelStatus;
 }
 
 /// Boots the snapshot in QEMU's model of the machine, showing the command, the

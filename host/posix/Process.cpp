@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,9 @@
 #include <cstring>
 #include <filesystem>
 #include <utility>
+
+#include "host/Descriptor.h"
+#include "host/posix/ExitWatch.h"
 
 namespace host {
 
@@ -96,18 +100,21 @@ private:
 enum class Ending { closed, timedOut, interrupted };
 
 /// The read ends of the program's standard output, standard error and channel (-1
-/// when it has none), in the order `deliver` numbers them.
-using Readers = std::array<int, 3>;
+/// when it has none), in the order `deliver` numbers them, and the listener for its
+/// exit (-1: not watched).
+using Readers = std::array<int, 4>;
+constexpr std::size_t exitListener = 3;
 
 /// Reads the pipes until they close, the deadline passes, or a signal of `mask`
-/// comes; output goes to the watch, or to `result` where the watch takes none.
+/// comes; output goes to the watch, or to `result` where the watch takes none. An
+/// exit the listener holds is let go, its status kept.
 Ending collect(const Readers& readers, std::optional<std::chrono::steady_clock::time_point> deadline,
                const sigset_t& mask, const ProcessWatch& watch, ProcessResult& result) {
-    pollfd fds[3];
+    pollfd fds[4];
     int open = 0;
     for (std::size_t i = 0; i < readers.size(); ++i) {
         fds[i] = {readers[i], POLLIN, 0};
-        if (readers[i] >= 0) ++open;
+        if (readers[i] >= 0 && i != exitListener) ++open;
     }
     while (open > 0) {
         timespec wait{};
@@ -117,10 +124,16 @@ Ending collect(const Readers& readers, std::optional<std::chrono::steady_clock::
             if (left.count() <= 0) return Ending::timedOut;
             wait = {static_cast<time_t>(left.count() / 1000000000), static_cast<long>(left.count() % 1000000000)};
         }
-        if (ppoll(fds, 3, deadline ? &wait : nullptr, &mask) < 0) {
+        if (ppoll(fds, 4, deadline ? &wait : nullptr, &mask) < 0) {
             if (errno != EINTR) return Ending::timedOut;
             if (pendingSignal != 0) return Ending::interrupted;
             continue;
+        }
+        pollfd& listener = fds[exitListener];
+        if (listener.fd >= 0 && (listener.revents & POLLIN) != 0) {
+            if (std::optional<int> status = answerExit(listener.fd)) result.wholeExitStatus = status;
+        } else if (listener.fd >= 0 && listener.revents != 0) {
+            listener.fd = -1;  // the program is gone
         }
         for (int i = 0; i < 3; ++i) {
             if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
@@ -140,9 +153,10 @@ Ending collect(const Readers& readers, std::optional<std::chrono::steady_clock::
 /// In the child between fork and exec: only calls that are safe there. The program
 /// is killed when this process ends, however it ends; it gets `moves` (from, to) as
 /// its descriptors, SIGPIPE as the default (this process may ignore it) and `mask`.
-/// Exec's failure goes to `report` as an errno.
+/// Its exit is watched over `exitSocket`. Exec's failure goes to `report` as an
+/// errno.
 [[noreturn]] void becomeProgram(char* const* argv, const std::vector<std::pair<int, int>>& moves,
-                                const sigset_t& mask, pid_t parent, int report) {
+                                const sigset_t& mask, pid_t parent, int exitSocket, int report) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     // Copies above every target first, so that no move overwrites a later source.
@@ -156,6 +170,7 @@ Ending collect(const Readers& readers, std::optional<std::chrono::steady_clock::
     }
     signal(SIGPIPE, SIG_DFL);
     sigprocmask(SIG_SETMASK, &mask, nullptr);
+    watchExitInChild(exitSocket);
     execvp(argv[0], argv);
     int error = errno;
     (void)!write(report, &error, sizeof error);
@@ -166,10 +181,12 @@ Ending collect(const Readers& readers, std::optional<std::chrono::steady_clock::
 /// passed descriptors after them, and the signal mask this process had; false with
 /// the reason in `result`.
 bool spawn(const std::vector<std::string>& arguments, Pipe (&pipes)[3], const std::vector<int>& passed,
-           const sigset_t& mask, pid_t& pid, ProcessResult& result) {
+           const sigset_t& mask, pid_t& pid, Descriptor& exitListener, ProcessResult& result) {
     int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
     Pipe report;
-    if (input < 0 || !report.open()) {
+    Pipe exitSockets;
+    if (input < 0 || !report.open() ||
+        socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, exitSockets.ends) != 0) {
         result.error = "can't run " + arguments[0] + ": " + std::strerror(errno);
         if (input >= 0) close(input);
         return false;
@@ -184,19 +201,22 @@ bool spawn(const std::vector<std::string>& arguments, Pipe (&pipes)[3], const st
     argv.push_back(nullptr);
     pid_t parent = getpid();
     pid = fork();
-    if (pid == 0) becomeProgram(argv.data(), moves, mask, parent, report.ends[1]);
+    if (pid == 0) becomeProgram(argv.data(), moves, mask, parent, exitSockets.ends[1], report.ends[1]);
     int forkError = errno;
     close(input);
     if (pid < 0) {
         result.error = "can't run " + arguments[0] + ": " + std::strerror(forkError);
         return false;
     }
+    exitSockets.closeEnd(1);
+    exitListener = Descriptor(receiveExitListener(exitSockets.ends[0]));
     report.closeEnd(1);
     int execError = 0;
     ssize_t got = 0;
     while ((got = read(report.ends[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
     }
     if (got == static_cast<ssize_t>(sizeof execError)) {
+        exitListener = Descriptor();  // lets the child's own exit go
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
         result.error = "can't run " + arguments[0] + ": " + std::strerror(execError);
@@ -223,8 +243,9 @@ ProcessResult runProcess(const std::vector<std::string>& arguments, std::optiona
     if (watch.onStart) watch.onStart(arguments);
     Interruption interruption;
     pid_t pid = 0;
-    if (!spawn(arguments, pipes, passed, interruption.original(), pid, result)) return result;
-    Readers readers = {pipes[0].ends[0], pipes[1].ends[0], pipes[2].ends[0]};
+    Descriptor exitListener;
+    if (!spawn(arguments, pipes, passed, interruption.original(), pid, exitListener, result)) return result;
+    Readers readers = {pipes[0].ends[0], pipes[1].ends[0], pipes[2].ends[0], exitListener.get()};
     auto now = std::chrono::steady_clock::now;
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (timeout) deadline = now() + *timeout;
@@ -243,6 +264,11 @@ ProcessResult runProcess(const std::vector<std::string>& arguments, std::optiona
     ppoll(nullptr, 0, &none, &interruption.waiting());
     if (pendingSignal != 0) result.interruptedBy = static_cast<int>(pendingSignal);
     if (result.interruptedBy == 0 && !result.timedOut && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    // The watch saw the call; the status is the one that ended the program only
+    // when the program ended on its own with its low bits.
+    if (!result.exitStatus || (result.wholeExitStatus && (*result.wholeExitStatus & 0xFF) != *result.exitStatus)) {
+        result.wholeExitStatus.reset();
+    }
     return result;
 }
 

@@ -16,7 +16,9 @@ struct ProcessResult {
     /// SIGINT, SIGTERM, SIGHUP or SIGQUIT reached this process while it waited: the
     /// program was killed, and the caller decides how to end.
     int interruptedBy = 0;
-    std::optional<int> exitStatus;  // set when it exited on its own
+    std::optional<int> exitStatus;  // set when it exited on its own: the low 8 bits of its status
+    /// The whole status it gave exit(), where the host lets that be watched.
+    std::optional<int> wholeExitStatus;
     std::string output;       // standard output, unless a watch took it
     std::string errorOutput;  // standard error, also when a watch took it
     std::string error;

@@ -93,7 +93,8 @@ QemuReport runSnapshotInQemu(const MachineProfile& profile, const SnapshotInfo& 
     } else if (!report.ran) {
         report.detail = complaint;
     } else if (run.exitStatus) {
-        report.exitStatus = run.exitStatus;
+        report.wholeStatus = run.wholeExitStatus.has_value();
+        report.exitStatus = report.wholeStatus ? run.wholeExitStatus : run.exitStatus;
     } else if (!run.timedOut && run.interruptedBy == 0) {
         report.detail = "qemu-system-arm ended without an exit status";
     }

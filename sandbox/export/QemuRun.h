@@ -51,8 +51,10 @@ struct QemuReport {
     bool ran = false;
     bool timedOut = false;
     int interruptedBy = 0;  // the signal that ended the run, as host::ProcessResult's
-    /// The kernel's semihosting status as QEMU's exit status keeps it: its low 8 bits.
+    /// The kernel's semihosting status: whole when `wholeStatus`, else as QEMU's
+    /// exit status keeps it, its low 8 bits.
     std::optional<int> exitStatus;
+    bool wholeStatus = false;
     std::string serialOutput;       // unless the watch took it
     std::string semihostingOutput;  // unless the watch took it
     std::string detail;
