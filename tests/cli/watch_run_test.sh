@@ -34,6 +34,18 @@ expect "a kernel in QEMU that exits with 2" 4 "--- kernel UART (QEMU) ---" "chat
     "kernel exited with status 2" -- --machine jornada720 --storage "$cards" --set "$(kernel exit=2)" --yes --qemu \
     --serial "$work/serial"
 grep -q "tick 3" "$work/serial" && grep -q "chatter: done" "$work/serial" || fail "QEMU's UART is not in --serial's file"
+# In QEMU too: the whole status, which QEMU's own exit status cuts to 8 bits.
+for status in 256 -256 3; do
+    expect "a kernel in QEMU that exits with $status" 4 "chatter: done" "kernel exited with status $status" -- \
+        --machine jornada720 --storage "$cards" --set "$(kernel exit=$status)" --yes --qemu
+done
+# Text the kernel writes through semihosting is its output, not QEMU's complaint.
+for status in 0 2; do
+    expect "a kernel in QEMU that says hello through semihosting and exits with $status" $((status == 0 ? 0 : 4)) \
+        "hello from kernel" "kernel exited with status $status" -- \
+        --machine jornada720 --storage "$cards" --set "$(kernel "hello=1 exit=$status")" --yes --qemu
+    ! grep -q "QEMU failed" "$work/out" || fail "the kernel's semihosting text was taken for QEMU's"
+done
 
 # A kernel that never ends, at its limits.
 # What a second shows depends on the machine's load; the ending does not.
