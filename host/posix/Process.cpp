@@ -156,15 +156,14 @@ Ending collect(const Readers& readers, std::optional<std::chrono::steady_clock::
 /// Its exit is watched over `exitSocket`. Exec's failure goes to `report` as an
 /// errno.
 [[noreturn]] void becomeProgram(char* const* argv, const std::vector<std::pair<int, int>>& moves,
-                                const sigset_t& mask, pid_t parent, int exitSocket, int report) {
+                                std::vector<int>& copies, const sigset_t& mask, pid_t parent, int exitSocket,
+                                int report) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     // Copies above every target first, so that no move overwrites a later source.
     constexpr int aboveTargets = 64;
-    int copies[16];
-    std::size_t count = moves.size() < 16 ? moves.size() : 16;
-    for (std::size_t i = 0; i < count; ++i) copies[i] = fcntl(moves[i].first, F_DUPFD, aboveTargets);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < moves.size(); ++i) copies[i] = fcntl(moves[i].first, F_DUPFD, aboveTargets);
+    for (std::size_t i = 0; i < moves.size(); ++i) {
         dup2(copies[i], moves[i].second);
         close(copies[i]);
     }
@@ -184,7 +183,7 @@ bool spawn(const std::vector<std::string>& arguments, Pipe (&pipes)[3], const st
            const sigset_t& mask, pid_t& pid, Descriptor& exitListener, ProcessResult& result) {
     int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
     Pipe report;
-    Pipe exitSockets;
+    Pipe exitSockets;  // a socket pair, which carries the exit listener
     if (input < 0 || !report.open() ||
         socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, exitSockets.ends) != 0) {
         result.error = "can't run " + arguments[0] + ": " + std::strerror(errno);
@@ -199,9 +198,10 @@ bool spawn(const std::vector<std::string>& arguments, Pipe (&pipes)[3], const st
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<int> copies(moves.size());  // the child allocates nothing
     pid_t parent = getpid();
     pid = fork();
-    if (pid == 0) becomeProgram(argv.data(), moves, mask, parent, exitSockets.ends[1], report.ends[1]);
+    if (pid == 0) becomeProgram(argv.data(), moves, copies, mask, parent, exitSockets.ends[1], report.ends[1]);
     int forkError = errno;
     close(input);
     if (pid < 0) {
