@@ -130,16 +130,12 @@ int qemuEnding(const sandbox::QemuReport& report, Terminal& terminal) {
         return exitFailed;
     }
     if (report.wholeStatus) return kernelExited(*report.exitStatus, terminal);
-    // Only the low 8 bits came through: 0 may be 256, and 7 may be 263.
+    // Only the low 8 bits came through: 0 may be 256, and 7 may be 263. Said even
+    // when quiet; the status follows the low bits, so that a kernel's 0 still passes.
     int low = *report.exitStatus;
-    std::string line = "kernel exited with a status whose low 8 bits are " + std::to_string(low) +
-                       " (ambiguous: QEMU keeps no more of it, and this host does not let its exit be watched)\n";
-    if (low == 0) {
-        terminal.show(line);
-        return 0;
-    }
-    terminal.complain(line);
-    return exitKernelStatus;
+    terminal.complain("kernel exited with a status whose low 8 bits are " + std::to_string(low) +
+                      " (ambiguous: QEMU keeps no more of it, and this host does not let its exit be watched)\n");
+    return low == 0 ? 0 : exitKernelStatus;
 }
 
 /// Boots the snapshot in QEMU's model of the machine, showing the command, the
