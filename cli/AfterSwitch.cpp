@@ -223,7 +223,7 @@ int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& ch
         terminal.show(scratch ? "snapshot held in memory for this run (--snapshot FILE keeps it)\n"
                               : "snapshot written to " + snapshot + "\n");
     }
-    if (scratch) snapshot = "/dev/fd/" + std::to_string(host::firstPassedDescriptor);
+    if (scratch) snapshot = host::descriptorPath(host::firstPassedDescriptor);
     if (choice.qemu) return runInQemu(record, info, snapshot, passed, choice, terminal);
     if (choice.executor == "none") return 0;
     return runOnCore(record, choice, terminal);

@@ -39,6 +39,9 @@ inline constexpr int channelDescriptor = 3;
 /// The program's descriptor for the first file passed to it; the others follow.
 inline constexpr int firstPassedDescriptor = 4;
 
+/// The name by which a program opens its own `descriptor` as a file.
+inline std::string descriptorPath(int descriptor) { return "/dev/fd/" + std::to_string(descriptor); }
+
 /// Runs `arguments` (the program, found on PATH, and its arguments) with no input and
 /// the descriptors `passed` from `firstPassedDescriptor` on, and waits for it at most
 /// `timeout` (none: until it ends); a program still running then is killed. The

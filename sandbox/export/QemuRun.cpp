@@ -16,7 +16,7 @@ std::vector<std::string> qemuCommand(const MachineProfile& profile, const std::f
     for (const char* serial : model.serialsBeforeUart) {
         command.insert(command.end(), {"-serial", serial});
     }
-    std::string channel = "file,id=semihosting,path=/dev/fd/" + std::to_string(host::channelDescriptor);
+    std::string channel = "file,id=semihosting,path=" + host::descriptorPath(host::channelDescriptor);
     command.insert(command.end(), {"-serial", "stdio", "-chardev", channel, "-semihosting-config",
                                    "enable=on,target=native,chardev=semihosting", "-no-reboot",
                                    "-device", "loader,file=" + snapshot.string() + ",cpu-num=0"});

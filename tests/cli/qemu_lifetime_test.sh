@@ -33,6 +33,7 @@ nothingLeft() {
 
 for ending in HUP:129 QUIT:131 TERM:143 KILL:137; do
     signal=${ending%:*} want=${ending#*:}
+    rm -f "$work/out"  # so that the last run's ticks are not taken for this one's
     # A shell's background job ignores SIGINT and SIGQUIT; tembrel gets them at
     # their defaults, as from a terminal.
     # shellcheck disable=SC2086
@@ -41,7 +42,7 @@ for s in (signal.SIGINT, signal.SIGQUIT): signal.signal(s, signal.SIG_DFL)
 os.execvp(sys.argv[1], sys.argv[1:])' "$tembrel" boot $run --set extraKernelOptions=ticks=0 --timeout 0 \
         > "$work/out" 2> "$work/err" < /dev/null &
     pid=$!
-    for _ in $(seq 600); do grep -q "tick 3" "$work/out" && break; sleep 0.1; done
+    for _ in $(seq 600); do grep -q "tick 3" "$work/out" 2> /dev/null && break; sleep 0.1; done
     qemu=$(ps -o pid= --ppid "$pid" | tr -d ' ')
     if [ -z "$qemu" ]; then
         fail "SIG$signal: no QEMU running"; kill -KILL "$pid"; wait "$pid"; continue
