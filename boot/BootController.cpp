@@ -63,7 +63,10 @@ bool BootController::attachLoader() {
 }
 
 bool BootController::attachElfLoader() {
-    loader = new (std::nothrow) ElfLoader(&console, memoryManager.address(), *BootMenu::instance());
+    const facts::ProcessorFacts* processor = facts::processorWithCode(architectureCode);
+    DestinationRule destinations =
+        facts::familyFacts(processor != nullptr ? processor->family : facts::Family::sa11x0).destination;
+    loader = new (std::nothrow) ElfLoader(&console, memoryManager.address(), *BootMenu::instance(), destinations);
     return loader != nullptr;
 }
 

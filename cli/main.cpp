@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -230,8 +231,9 @@ void addBootCommand(CLI::App& app, CommandLine& line) {
         "    1  the boot failed (a source, the jump, the run or QEMU), or output was lost\n"
         "    2  bad usage, or a question left without an answer\n"
         "    3  time-out: the kernel still ran at --timeout or the --instructions bound\n"
-        "    4  the kernel exited with another status, which is printed (QEMU keeps its low 8 bits)\n"
-        "  130  interrupted by Ctrl-C, QEMU with it (143: by SIGTERM)\n");
+        "    4  the kernel exited with another status, which is printed (in QEMU, said as ambiguous\n"
+        "       where only its low 8 bits can be had)\n"
+        "  130  interrupted by Ctrl-C, QEMU with it (143, 129, 131: by SIGTERM, SIGHUP, SIGQUIT)\n");
     addMachineOptions(command, line.machine);
     CLI::Option* kernel = command->add_option(
         "KERNEL", choice.direct.kernel,
@@ -371,7 +373,8 @@ int runCommand(const CLI::App& app, CommandLine& line) {
     // A folder or image that is not there fails as a missing input file does.
     std::string error = frontend::missingInput(line.machine);
     int refused = exitFailed;
-    if (error.empty() && !frontend::setUpMachine(line.machine, error)) refused = exitUsage;
+    bool outputLost = false;
+    if (error.empty() && !frontend::setUpMachine(line.machine, error, &outputLost) && !outputLost) refused = exitUsage;
     if (!error.empty()) {
         std::fprintf(stderr, "tembrel: %s\n", error.c_str());
         return refused;
@@ -395,6 +398,9 @@ int runCommand(const CLI::App& app, CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Output that a closed pipe no longer takes is lost output, said and failed like
+    // a full disk, not a death that cuts the kernel's run short.
+    std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"tembrel: the boot loader on a simulated handheld", "tembrel"};
     app.set_version_flag("--version", std::string("tembrel ") + TEMBREL_VERSION + ", build number " +
                                           std::to_string(buildNumber));

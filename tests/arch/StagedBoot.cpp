@@ -5,7 +5,6 @@
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
 #include "console/Console.h"
-#include "load/ElfLoader.h"
 #include "memory/LockPagesMemoryManager.h"
 #include "sandbox/processor/BootHarness.h"
 #include "tests/support/MemoryFileManager.h"
@@ -56,10 +55,7 @@ public:
         fileManager = new NamedFiles(&console, files);
         return true;
     }
-    [[nodiscard]] bool attachLoader() override {
-        loader = new ElfLoader(&console, memoryManager.address(), *BootMenu::instance());
-        return true;
-    }
+    [[nodiscard]] bool attachLoader() override { return attachElfLoader(); }
 
 private:
     void release() {
