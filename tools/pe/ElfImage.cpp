@@ -53,7 +53,8 @@ bool readSegments(const Bytes& file, ElfImage& image, std::string& error) {
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t at = offset + i * entrySize;
-        if (*readLe(file, at, 4) != programLoad) continue;
+        // An empty segment (a linker script's segment that got no sections) maps nothing.
+        if (*readLe(file, at, 4) != programLoad || *readLe(file, at + 20, 4) == 0) continue;
         ElfSegment segment{*readLe(file, at + 8, 4), *readLe(file, at + 4, 4), *readLe(file, at + 16, 4),
                            *readLe(file, at + 20, 4), *readLe(file, at + 24, 4)};
         if (!inFile(file, segment.fileOffset, segment.fileSize) || segment.fileSize > segment.memorySize) {

@@ -32,16 +32,6 @@ std::string hex(std::uint32_t value) {
     return text;
 }
 
-bool checkSymbols(const ElfImage& image, std::string& error) {
-    for (const ElfSymbol& symbol : image.symbols) {
-        if (symbol.section == 0 && !symbol.name.empty()) {
-            error = "undefined symbol " + symbol.name;
-            return false;
-        }
-    }
-    return true;
-}
-
 bool checkSegments(const ElfImage& image, const PeOptions& options, std::string& error) {
     std::uint32_t previousEnd = options.imageBase + sectionAlignment;  // the headers' page
     bool entryInCode = false;
@@ -192,7 +182,7 @@ void writeFile(const Layout& layout, const ElfImage& image, const PeOptions& opt
 
 bool writePe(ElfImage& image, const std::vector<ImportedDll>& imports, const std::vector<Resource>& resources,
              const PeOptions& options, Bytes& out, std::string& error) {
-    if (!checkSymbols(image, error) || !checkSegments(image, options, error)) return false;
+    if (!checkSegments(image, options, error)) return false;
     Layout layout;
     layout.sections = segmentSections(image, options);
     std::uint32_t next = alignUp(layout.sections.back().rva + layout.sections.back().virtualSize, sectionAlignment);

@@ -20,8 +20,8 @@ struct PeOptions {
 };
 
 /// Lays out `image` (whose import slots it fills) as a PE file in `out`. Refuses, with
-/// a line in `error`, an undefined symbol, a segment outside the image or not on a page
-/// boundary, segments that overlap, and an entry point outside the code.
+/// a line in `error`, a segment outside the image or not on a page boundary, segments
+/// that overlap, and an entry point outside the code.
 bool writePe(ElfImage& image, const std::vector<ImportedDll>& imports, const std::vector<Resource>& resources,
              const PeOptions& options, Bytes& out, std::string& error);
 
