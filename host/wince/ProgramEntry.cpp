@@ -1,11 +1,6 @@
-// The program's main function on the handheld. The window (menu/) does not build for
-// Windows CE yet, so the program says so and ends: the Parts, the platform roles and
-// the runtime are linked and checked, but nothing here boots a kernel.
-#include "host/wince/Coredll.h"
+// The program's main function on the handheld: the window. (The window's <windows.h>
+// and the roles' Coredll.h declare some calls with different types, so this file
+// includes only the former.)
+#include "menu/ProcessEntry.h"
 
-int tembrelMain(wince::Handle) {
-    constexpr wince::Word informationIcon = 0x40;
-    MessageBoxW(nullptr, u"This build of Tembrel has no window yet, so it cannot boot a kernel.", u"Tembrel",
-                informationIcon);
-    return 0;
-}
+int tembrelMain(void* instance) { return processEntry(static_cast<HINSTANCE>(instance)); }
