@@ -41,6 +41,11 @@ bool checkSegments(const ElfImage& image, const PeOptions& options, std::string&
             error = "a segment at " + hex(s.address) + " lies outside the image, overlaps another or is not page-aligned";
             return false;
         }
+        // The loader maps the sections one after the other, without gaps.
+        if (s.address != alignUp(previousEnd, sectionAlignment)) {
+            error = "a segment at " + hex(s.address) + " leaves a gap after the one before it";
+            return false;
+        }
         previousEnd = static_cast<std::uint32_t>(end);
         entryInCode |= (s.flags & segmentExecute) != 0 && image.entry >= s.address && image.entry < end;
     }

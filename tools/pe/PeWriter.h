@@ -21,7 +21,7 @@ struct PeOptions {
 
 /// Lays out `image` (whose import slots it fills) as a PE file in `out`. Refuses, with
 /// a line in `error`, a segment outside the image or not on a page boundary, segments
-/// that overlap, and an entry point outside the code.
+/// that overlap or leave a gap, and an entry point outside the code.
 bool writePe(ElfImage& image, const std::vector<ImportedDll>& imports, const std::vector<Resource>& resources,
              const PeOptions& options, Bytes& out, std::string& error);
 
