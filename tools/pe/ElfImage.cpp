@@ -83,7 +83,7 @@ bool readSections(const Bytes& file, ElfImage& image, std::string& error) {
         return false;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-        ElfSection section{{}, field(i, 4), field(i, 8), field(i, 12), field(i, 16), field(i, 20)};
+        ElfSection section{{}, field(i, 4), field(i, 16), field(i, 20)};
         if (!readName(file, namesStart, namesSize, field(i, 0), section.name) ||
             (section.type != sectionNoBits && !inFile(file, section.fileOffset, section.size))) {
             error = "section " + std::to_string(i) + " lies outside the file";
@@ -105,8 +105,7 @@ bool readSymbols(const Bytes& file, ElfImage& image, std::string& error) {
         }
         const ElfSection& strings = image.sections[link];
         for (std::uint32_t at = table.fileOffset; at + 16 <= table.fileOffset + table.size; at += 16) {
-            ElfSymbol symbol{{}, *readLe(file, at + 4, 4), static_cast<std::uint16_t>(*readLe(file, at + 14, 2)),
-                             static_cast<std::uint8_t>(*readLe(file, at + 12, 1))};
+            ElfSymbol symbol{{}, *readLe(file, at + 4, 4), static_cast<std::uint16_t>(*readLe(file, at + 14, 2))};
             if (!readName(file, strings.fileOffset, strings.size, *readLe(file, at, 4), symbol.name)) {
                 error = "a symbol's name lies outside the string table";
                 return false;

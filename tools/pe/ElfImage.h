@@ -21,8 +21,6 @@ struct ElfSegment {
 struct ElfSection {
     std::string name;
     std::uint32_t type;
-    std::uint32_t flags;
-    std::uint32_t address;
     std::uint32_t fileOffset;
     std::uint32_t size;
 };
@@ -31,7 +29,6 @@ struct ElfSymbol {
     std::string name;
     std::uint32_t value;
     std::uint16_t section;  // 0: undefined
-    std::uint8_t info;
 };
 
 struct ElfImage {
