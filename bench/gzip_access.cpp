@@ -18,11 +18,10 @@
 #include <filesystem>
 #include <string>
 
-#include "boot/ArmBootController.h"
+#include "bench/ReaderController.h"
 #include "boot/BootMenu.h"
 #include "console/Console.h"
 #include "console/SerialConsole.h"
-#include "file/GzipFileManager.h"
 #include "host/CodePage.h"
 #include "sandbox/machine/Machine.h"
 #include "sandbox/processor/BootHarness.h"
@@ -35,22 +34,6 @@ class TranscriptPage : public ConsolePageLink {
 public:
     void print(const char16_t* text, bool) override { transcript += text; }
     std::u16string transcript;
-};
-
-/// The boot controller of the handheld, its gzip reader keeping what the bench asks.
-class CountingController : public ArmBootController {
-public:
-    CountingController(GzipFileManager::Keeping keeping, GzipFileManager*& reader) : keeping(keeping), reader(reader) {}
-    [[nodiscard]] bool create() override {
-        if (!ArmBootController::create()) return false;
-        reader = static_cast<GzipFileManager*>(fileManager.get());
-        reader->setKeeping(keeping);
-        return true;
-    }
-
-private:
-    GzipFileManager::Keeping keeping;
-    GzipFileManager*& reader;
 };
 
 void forgetBoot() {
@@ -79,7 +62,7 @@ std::uint64_t inflatedBy(const Boot& boot, const std::filesystem::path& storage,
     if (boot.programMemory != 0) machine.frames.setProgramMemory(boot.programMemory);
 
     GzipFileManager* reader = nullptr;
-    BootController::install(std::make_unique<CountingController>(keeping, reader));
+    BootController::install(std::make_unique<ReaderController>(keeping, reader));
     BootMenu& menu = *BootMenu::instance();
     TranscriptPage page;
     menu.consoleTab = &page;
