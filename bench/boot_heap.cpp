@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/ReaderController.h"
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
 #include "console/Console.h"
@@ -21,6 +20,7 @@
 #include "host/CodePage.h"
 #include "sandbox/machine/Machine.h"
 #include "sandbox/processor/BootHarness.h"
+#include "tests/support/ReaderController.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/ReaderController.h"
 #include "boot/BootMenu.h"
 #include "console/Console.h"
 #include "console/SerialConsole.h"
 #include "host/CodePage.h"
 #include "sandbox/machine/Machine.h"
 #include "sandbox/processor/BootHarness.h"
+#include "tests/support/ReaderController.h"
 
 namespace {
 

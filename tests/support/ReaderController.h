@@ -1,5 +1,5 @@
-// The boot controller of a simulated handheld whose gzip reader keeps what a benchmark
-// asks, and which hands the reader out for its figures.
+// The boot controller of a simulated handheld whose gzip reader keeps what a test or
+// a benchmark asks, and which hands the reader out for its figures.
 #pragma once
 
 #include "boot/ArmBootController.h"
