@@ -7,6 +7,7 @@ the same.
 
 Usage: boot_oracle.py --tool ORACLE_BOOT --work FOLDER FIRST_SEED COUNT"""
 import argparse
+import re
 import shutil
 import subprocess
 import sys
@@ -54,6 +55,12 @@ def check_entry(seed, line, elf, ranges, physical, argc):
     return problems
 
 
+def console_text(path):
+    """What the Console showed, but for the virtual address of the second-stage loader's
+    page: in the sandbox that is where the host put the pool, different in every run."""
+    return re.sub(r"vaddr=0x[0-9a-f]+", "vaddr=", path.read_text())
+
+
 def compare_decoding_every_read(tool, kernel, names, storage, window, folder, seed):
     """Boots again with every read decoded; the number of differences from the boot
     that kept content decoded."""
@@ -65,7 +72,7 @@ def compare_decoding_every_read(tool, kernel, names, storage, window, folder, se
     if result.returncode != 0:
         print("seed %d: decoding every read, the boot failed (status %d)" % (seed, result.returncode))
         return 1
-    if transcript.read_bytes() != (folder / "console.txt").read_bytes():
+    if console_text(transcript) != console_text(folder / "console.txt"):
         print("seed %d: the Console differs when every read is decoded" % seed)
         differences += 1
     if dump.read_bytes() != (folder / "ram.bin").read_bytes():
