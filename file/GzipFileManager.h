@@ -57,9 +57,10 @@ public:
     /// the stream is damaged or the source fails.
     [[nodiscard]] std::int32_t read(void* buffer, std::uint32_t length, std::int32_t offset) override;
     [[nodiscard]] std::int32_t write(const void* buffer, std::uint32_t length, std::int32_t offset) override;
-    /// Backwards decodes again from the nearest restart point (or the start); forwards
-    /// decodes and drops the bytes between, from a restart point when one lies between.
-    /// False when the offset cannot be reached.
+    /// To kept content, moves nothing but where the next read starts. Otherwise
+    /// backwards decodes again from the nearest restart point (or the start); forwards
+    /// decodes and drops the bytes between (keeping them), from a restart point when one
+    /// lies between. False when the offset cannot be reached.
     [[nodiscard]] bool seek(std::uint32_t offset) override;
     /// The stream is damaged or the source failed.
     [[nodiscard]] bool failed() const override;
@@ -73,15 +74,17 @@ public:
     /// decoding again included: what the access pattern costs.
     std::uint64_t decodedBytes() const { return decoded; }
 
+    /// The most of the file's first bytes kept in the reader itself.
+    static constexpr std::uint32_t headCapacity = 4096;
     /// What is kept decoded to serve reads again: the decoder's window, the first
-    /// `headBytes` (at most 4 KiB), the content a seek ahead passes over in pieces of
-    /// `pieceBytes` (0: none).
+    /// `headBytes` (at most headCapacity), the content a seek ahead passes over in
+    /// pieces of `pieceBytes` (0: none).
     struct Keeping {
         bool window;
         std::uint32_t headBytes;
         std::uint32_t pieceBytes;
     };
-    static constexpr Keeping keepingDefault{true, 4096, GzipKeptPieces::defaultPieceBytes};
+    static constexpr Keeping keepingDefault{true, headCapacity, GzipKeptPieces::defaultPieceBytes};
     /// Every read decoded: a reference, or where memory must not be spent even as spare heap.
     static constexpr Keeping keepingNothing{false, 0, 0};
     /// For the files opened from now on.
@@ -98,7 +101,6 @@ private:
     // zlib decodes in its fast loop only while 258 bytes of output room are left, so a
     // skip in small pieces would decode a whole first pass symbol by symbol.
     static constexpr std::uint32_t skipPiece = 4096;
-    static constexpr std::uint32_t headCapacity = 4096;
 
     // Framing (GzipFraming.cpp).
     [[nodiscard]] bool refill();
