@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "file/GzipKeptPieces.h"
 #include "memory/SpareHeap.h"
 #include "tests/file/FileFixture.h"
+#include "tests/support/SandboxTest.h"
 
 namespace {
 
@@ -184,5 +186,35 @@ TEST_P(GzipKeptContentTest, HeapRunningOutAtAnyStepChangesNoAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GzipKeptContentTest, ::testing::ValuesIn(layouts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using GzipKeptPiecesTest = SandboxTest;
+
+// The content nearest the start is read again first, so the far end goes first; bytes
+// already kept are not kept twice, and a gap stays a gap.
+TEST_F(GzipKeptPiecesTest, PiecesGoFromTheFarEndOneAtATime) {
+    GzipKeptPieces pieces;
+    pieces.setPieceBytes(100);
+    std::string bytes(250, 'a');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    pieces.keep(1000, data, 250);
+    pieces.keep(1100, data + 100, 150);
+    pieces.keep(2000, data, 10);
+    EXPECT_EQ(pieces.heldBytes(), 260u);
+    std::uint32_t available = 0;
+    const std::uint8_t* at = pieces.find(1150, available);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(*at, 150);
+    EXPECT_EQ(available, 50u);
+    EXPECT_EQ(pieces.find(1250, available), nullptr);
+
+    ASSERT_TRUE(SpareHeap::giveWay());
+    EXPECT_EQ(pieces.find(2000, available), nullptr);
+    EXPECT_NE(pieces.find(1200, available), nullptr);
+    ASSERT_TRUE(SpareHeap::giveWay());
+    EXPECT_EQ(pieces.find(1200, available), nullptr);
+    EXPECT_NE(pieces.find(1000, available), nullptr);
+    EXPECT_EQ(pieces.heldBytes(), 200u);
+}
 
 }  // namespace
