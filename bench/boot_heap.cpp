@@ -1,11 +1,13 @@
 // The most heap the boot loader holds at once in a boot up to the switch, beside the
 // page pool, for a 16 MiB gzip -6 kernel on a simulated iPAQ H3660 and for the sample
 // kernel on a Jornada 720: the real boot controller and Parts on a sandbox machine,
-// whose heap counts every block the boot loader takes.
+// whose heap counts every block the boot loader takes. The content the gzip reader
+// keeps decoded is spare heap held during the first pass; each boot is made again
+// with no pieces kept, and the difference reported as the kept bytes' share.
 //
-// Usage: bench_boot_heap MAKE_KERNEL_PY SAMPLE_ELF. Prints "boot-heap KIB" and
-// "boot-heap-sample KIB"; the Console goes to standard error when a boot does not
-// reach the switch.
+// Usage: bench_boot_heap MAKE_KERNEL_PY SAMPLE_ELF. Prints "boot-heap KIB",
+// "boot-heap-kept KIB", "boot-heap-sample KIB" and "boot-heap-sample-kept KIB"; the
+// Console goes to standard error when a boot does not reach the switch.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "host/CodePage.h"
 #include "sandbox/machine/Machine.h"
 #include "sandbox/processor/BootHarness.h"
+#include "tests/support/ReaderController.h"
 
 namespace {
 
@@ -37,7 +40,8 @@ void forgetBoot() {
 
 /// The peak heap of a boot of `kernel` from the card of `storage` on a fresh `machineKey`;
 /// 0 when the boot did not reach the switch.
-std::size_t bootHeap(const char* machineKey, const std::filesystem::path& storage, const char16_t* kernel) {
+std::size_t bootHeap(const char* machineKey, const std::filesystem::path& storage, const char16_t* kernel,
+                     GzipFileManager::Keeping keeping) {
     forgetBoot();
     const sandbox::MachineProfile& profile = *sandbox::findProfile(machineKey);
     sandbox::Machine& machine = sandbox::resetMachine(profile);
@@ -53,7 +57,8 @@ std::size_t bootHeap(const char* machineKey, const std::filesystem::path& storag
     setRecordText(menu.preferences.kernelDirectory, u"\\Storage Card\\");
     setRecordText(menu.preferences.kernelName, kernel);
     Console::instance();
-    BootController::instance();
+    GzipFileManager* reader = nullptr;
+    BootController::install(std::make_unique<ReaderController>(keeping, reader));
     bool left = sandbox::runUntilSwitch([&menu] { menu.boot(); }).has_value();
     menu.consoleTab = nullptr;
     if (left) return machine.heap.peak();
@@ -75,12 +80,27 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(card);
     std::string made = "python3 '" + std::string(argv[1]) + "' 16777216 | gzip -6 -n > '" + (card / "korvel.gz").string() +
                        "' && gzip -9 -n -c '" + argv[2] + "' > '" + (card / "sample.gz").string() + "'";
-    std::size_t large = std::system(made.c_str()) == 0 ? bootHeap("ipaq-h3660", storage, u"korvel.gz") : 0;
-    std::size_t sample = large != 0 ? bootHeap("jornada720", storage, u"sample.gz") : 0;
+    if (std::system(made.c_str()) != 0) return 1;
+    GzipFileManager::Keeping noPieces = GzipFileManager::keepingDefault;
+    noPieces.pieceBytes = 0;
+    struct Figure {
+        const char* name;
+        const char* machine;
+        const char16_t* kernel;
+    };
+    const Figure figures[] = {{"boot-heap", "ipaq-h3660", u"korvel.gz"}, {"boot-heap-sample", "jornada720", u"sample.gz"}};
+    int failures = 0;
+    for (const Figure& figure : figures) {
+        std::size_t all = bootHeap(figure.machine, storage, figure.kernel, GzipFileManager::keepingDefault);
+        std::size_t unkept = bootHeap(figure.machine, storage, figure.kernel, noPieces);
+        if (all == 0 || unkept == 0) {
+            ++failures;
+            continue;
+        }
+        std::fprintf(stderr, "%s: %zu bytes, %zu of them content kept decoded\n", figure.name, all, all - unkept);
+        std::printf("%s %.1f\n%s-kept %.1f\n", figure.name, all / 1024.0, figure.name, (all - unkept) / 1024.0);
+    }
     forgetBoot();
     std::filesystem::remove_all(storage);
-    if (sample == 0) return 1;
-    std::fprintf(stderr, "boot heap: %zu bytes (16 MiB kernel), %zu bytes (sample kernel)\n", large, sample);
-    std::printf("boot-heap %.1f\nboot-heap-sample %.1f\n", large / 1024.0, sample / 1024.0);
-    return 0;
+    return failures == 0 ? 0 : 1;
 }

@@ -1,49 +1,90 @@
-// Stage-like access to a 32 MiB gzip kernel on a storage card, against gzip -dc of
-// the same file in the same run.
+// The bytes a real boot inflates of a gzip kernel, to the kernel's content: every read
+// the boot loader makes up to the switch (the headers, the section-name table, the
+// segments, the symbol tables, the check to the last trailer) through the real boot
+// controller and Parts on a sandbox machine. For the sample kernel, a 3 MiB and a
+// 16 MiB kernel on handhelds whose memory holds the content kept decoded, and for the
+// 3 MiB kernel on a 16 MiB handheld where it does not: there the kept pieces give way
+// to the page pool. Each boot is made twice more: with the head and the window alone
+// (no pieces: the heap is short from the start), and with every read decoded, as a
+// reader that keeps nothing would.
 //
-// The access is the loader's pattern on a kernel: the ELF header at 0, the section
-// headers at the end, the program headers at 52, and the segments from 4096 on in
-// pages. Printed as ratios to the content and to gzip -dc: bytes inflated, and wall
-// time; the last two lines as "NAME RATIO" for scripts/bench.
+// Usage: bench_gzip_access MAKE_KERNEL_PY SAMPLE_ELF. Prints "gzip-bytes-inflated-NAME
+// RATIO" for each boot, the 16 MiB kernel's as "gzip-bytes-inflated", and
+// "gzip-wall RATIO": that boot's wall time to gzip -dc of the kernel.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
+#include "boot/BootMenu.h"
 #include "console/Console.h"
-#include "file/GzipFileManager.h"
+#include "console/SerialConsole.h"
+#include "host/CodePage.h"
 #include "sandbox/machine/Machine.h"
+#include "sandbox/processor/BootHarness.h"
+#include "tests/support/ReaderController.h"
 
 namespace {
 
-constexpr std::uint32_t kernelBytes = 32u << 20;
-constexpr std::uint32_t sectionHeaderBytes = 40 * 30;
-constexpr std::uint32_t pageBytes = 4096;
-constexpr int rounds = 5;
+constexpr int rounds = 3;
 
-/// Kernel-like bytes: instruction words drawn mostly from a small set, with
-/// constants and noise, so that gzip packs them about as well as a real kernel.
-std::vector<char> kernelContent() {
-    std::vector<std::uint32_t> common(512);
-    std::uint32_t state = 12345;
-    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
-    for (std::uint32_t& word : common) word = 0xE0000000u | (next() >> 8);
-    std::vector<char> out(kernelBytes);
-    for (std::size_t i = 0; i < out.size(); i += 4) {
-        std::uint32_t pick = next();
-        std::uint32_t word = pick % 100 < 85 ? common[(pick >> 8) % common.size()] : pick % 100 < 95 ? (pick >> 24) : next();
-        for (int b = 0; b < 4; ++b) out[i + b] = static_cast<char>(word >> (8 * b));
+class TranscriptPage : public ConsolePageLink {
+public:
+    void print(const char16_t* text, bool) override { transcript += text; }
+    std::u16string transcript;
+};
+
+void forgetBoot() {
+    BootController::destroyInstance();
+    Console::destroyInstance();
+    BootMenu::destroyInstance();
+    SerialConsole::forgetPort();
+}
+
+struct Boot {
+    const char* name;
+    const char* machine;
+    const char16_t* kernel;
+    /// 0: the machine's own.
+    std::uint32_t programMemory;
+};
+
+/// The bytes the kernel's reader inflated in a boot up to the switch; 0 when the boot
+/// did not get there.
+std::uint64_t inflatedBy(const Boot& boot, const std::filesystem::path& storage, GzipFileManager::Keeping keeping) {
+    forgetBoot();
+    const sandbox::MachineProfile& profile = *sandbox::findProfile(boot.machine);
+    sandbox::Machine& machine = sandbox::resetMachine(profile);
+    machine.storageRoot = storage;
+    machine.storageCards = {"Storage Card"};
+    if (boot.programMemory != 0) machine.frames.setProgramMemory(boot.programMemory);
+
+    GzipFileManager* reader = nullptr;
+    BootController::install(std::make_unique<ReaderController>(keeping, reader));
+    BootMenu& menu = *BootMenu::instance();
+    TranscriptPage page;
+    menu.consoleTab = &page;
+    for (std::int32_t i = 0; menu.platformName(i) != nullptr; ++i) {
+        if (std::u16string_view(menu.platformName(i)) == profile.name) menu.selectPlatform(i);
     }
-    return out;
+    setRecordText(menu.preferences.kernelDirectory, u"\\Storage Card\\");
+    setRecordText(menu.preferences.kernelName, boot.kernel);
+    Console::instance();
+    bool left = sandbox::runUntilSwitch([&menu] { menu.boot(); }).has_value();
+    menu.consoleTab = nullptr;
+    std::uint64_t inflated = left && reader != nullptr ? reader->decodedBytes() : 0;
+    forgetBoot();
+    if (inflated == 0) {
+        std::fprintf(stderr, "bench_gzip_access: the %s boot did not reach the switch:\n%s", boot.name,
+                     host::toUtf8(page.transcript).c_str());
+    }
+    return inflated;
 }
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-/// The best of `rounds` wall times of `work`.
 template <class Work>
 double bestTime(Work work) {
     double best = 1e9;
@@ -55,61 +96,71 @@ double bestTime(Work work) {
     return best;
 }
 
-bool readAt(GzipFileManager& file, std::vector<char>& buffer, std::uint32_t length, std::int32_t offset) {
-    buffer.resize(length);
-    return file.read(buffer.data(), length, offset) == static_cast<std::int32_t>(length);
-}
-
-/// One boot's access; the bytes the reader inflated for it, or 0 when it failed.
-std::uint64_t stageLikeAccess(Console** console) {
-    GzipFileManager file(console, 0);
-    std::vector<char> buffer;
-    if (!file.setRoot(u"\\Storage Card\\") || !file.open(u"korvel.gz", 3)) return 0;
-    const std::uint32_t size = kernelBytes;
-    bool ok = readAt(file, buffer, 52, 0) &&
-              readAt(file, buffer, sectionHeaderBytes, static_cast<std::int32_t>(size - sectionHeaderBytes)) &&
-              readAt(file, buffer, 3 * 32, 52);
-    for (std::uint32_t at = pageBytes; ok && at < size - sectionHeaderBytes; at += pageBytes) {
-        std::uint32_t length = std::min(pageBytes, size - sectionHeaderBytes - at);
-        ok = readAt(file, buffer, length, static_cast<std::int32_t>(at));
-    }
-    std::uint64_t inflated = file.decodedBytes();
-    file.close();
-    return ok ? inflated : 0;
+std::uintmax_t contentBytes(const std::filesystem::path& packed) {
+    std::string size = "gzip -dc < '" + packed.string() + "' | wc -c";
+    FILE* pipe = ::popen(size.c_str(), "r");
+    unsigned long long bytes = 0;
+    if (pipe == nullptr) return 0;
+    if (std::fscanf(pipe, "%llu", &bytes) != 1) bytes = 0;
+    ::pclose(pipe);
+    return bytes;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bench_gzip_access MAKE_KERNEL_PY SAMPLE_ELF\n");
+        return 2;
+    }
     std::string pattern = (std::filesystem::temp_directory_path() / "tembrel-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return 1;
-    std::filesystem::path root = pattern;
-    std::filesystem::path card = root / "Storage Card";
+    std::filesystem::path storage = pattern;
+    std::filesystem::path card = storage / "Storage Card";
     std::filesystem::create_directories(card);
-    sandbox::Machine& machine = sandbox::machine();
-    machine.storageRoot = root;
-    machine.storageCards = {"Storage Card"};
-
-    std::vector<char> kernel = kernelContent();
-    std::ofstream(card / "korvel", std::ios::binary).write(kernel.data(), static_cast<std::streamsize>(kernel.size()));
     std::string quotedCard = "'" + card.string() + "'";
-    if (std::system(("gzip -c " + quotedCard + "/korvel > " + quotedCard + "/korvel.gz").c_str()) != 0) return 1;
-    std::uintmax_t packedBytes = std::filesystem::file_size(card / "korvel.gz");
+    std::string made = "python3 '" + std::string(argv[1]) + "' 16777216 | gzip -6 -n > " + quotedCard +
+                       "/korvel16.gz && python3 '" + argv[1] + "' 3145728 | gzip -6 -n > " + quotedCard +
+                       "/korvel3.gz && gzip -9 -n -c '" + argv[2] + "' > " + quotedCard + "/sample.gz";
+    if (std::system(made.c_str()) != 0) return 1;
 
-    double gzipTime = bestTime([&] { (void)std::system(("gzip -dc < " + quotedCard + "/korvel.gz > /dev/null").c_str()); });
-    Console* console = Console::instance();
-    std::uint64_t inflated = 0;
-    double accessTime = bestTime([&] { inflated = stageLikeAccess(&console); });
-    std::filesystem::remove_all(root);
-    if (inflated == 0) {
-        std::printf("stage-like access failed\n");
-        return 1;
+    // The 16 MiB handheld with more of its RAM given to storage, as a user short of
+    // room sets it: the kernel's pool and its content do not both fit.
+    const Boot boots[] = {
+        {"sample", "jornada720", u"sample.gz", 0},
+        {"3mib", "ipaq-h3660", u"korvel3.gz", 0},
+        {"16mib", "ipaq-h3660", u"korvel16.gz", 0},
+        {"3mib-16mib-handheld", "ipaq-h3100", u"korvel3.gz", 5u << 20},
+    };
+    int failures = 0;
+    for (const Boot& boot : boots) {
+        std::string kernel = host::toUtf8(boot.kernel);
+        double content = static_cast<double>(contentBytes(card / kernel));
+        std::uint64_t kept = inflatedBy(boot, storage, GzipFileManager::keepingDefault);
+        GzipFileManager::Keeping noPieces = GzipFileManager::keepingDefault;
+        noPieces.pieceBytes = 0;
+        std::uint64_t unpieced = inflatedBy(boot, storage, noPieces);
+        std::uint64_t decoded = inflatedBy(boot, storage, GzipFileManager::keepingNothing);
+        if (kept == 0 || unpieced == 0 || decoded == 0 || content == 0) {
+            ++failures;
+            continue;
+        }
+        std::fprintf(stderr, "%s on %s: %.0f bytes of content; inflated %ju bytes (%.2f), with the head and the window "
+                     "alone %ju (%.2f), every read decoded %ju (%.2f)\n", kernel.c_str(), boot.machine, content,
+                     static_cast<std::uintmax_t>(kept), kept / content, static_cast<std::uintmax_t>(unpieced),
+                     unpieced / content, static_cast<std::uintmax_t>(decoded), decoded / content);
+        std::printf("gzip-bytes-inflated-%s %.2f\n", boot.name, kept / content);
+        if (std::string(boot.name) == "16mib") std::printf("gzip-bytes-inflated %.2f\n", kept / content);
     }
 
-    std::printf("kernel: %u bytes, %ju bytes gzip-compressed\n", kernelBytes, packedBytes);
-    std::printf("gzip -dc:          %8.3f s, %12u bytes inflated\n", gzipTime, kernelBytes);
-    std::printf("stage-like access: %8.3f s, %12ju bytes inflated\n", accessTime, static_cast<std::uintmax_t>(inflated));
-    std::printf("gzip-bytes-inflated %.2f\n", static_cast<double>(inflated) / kernelBytes);
-    std::printf("gzip-wall %.2f\n", accessTime / gzipTime);
+    const Boot& large = boots[2];
+    std::string packed = quotedCard + "/korvel16.gz";
+    double gzipTime = bestTime([&] { (void)std::system(("gzip -dc < " + packed + " > /dev/null").c_str()); });
+    double bootTime = bestTime([&] { (void)inflatedBy(large, storage, GzipFileManager::keepingDefault); });
+    std::filesystem::remove_all(storage);
+    if (failures != 0) return 1;
+    std::fprintf(stderr, "16 MiB kernel: boot to the switch %.3f s, gzip -dc %.3f s (best of %d)\n", bootTime, gzipTime,
+                 rounds);
+    std::printf("gzip-wall %.2f\n", bootTime / gzipTime);
     return 0;
 }

@@ -51,14 +51,18 @@ bool parseNumber(std::string_view text, std::uint32_t& number) {
 }
 
 /// Copies the words of `options` into the command line, one blank apart, except the
-/// machine option, which sets the machine number instead: the kernel does not know
-/// it. False, with the reason printed, for a machine option without a number.
-bool splitOptions(std::string_view options, LinuxBoot& boot, Console& console) {
+/// machine option, which sets the machine number instead (`chosen` then): the kernel
+/// does not know it. False, with the reason printed, for a machine option without a
+/// number.
+bool splitOptions(std::string_view options, LinuxBoot& boot, bool& chosen, Console& console) {
     std::size_t length = 0;
     bool numbered = true;
     forEachOptionWord(options, [&](std::string_view word) {
         if (word.starts_with(machineOption)) {
-            if (parseNumber(word.substr(machineOption.size()), boot.machineNumber)) return true;
+            if (parseNumber(word.substr(machineOption.size()), boot.machineNumber)) {
+                chosen = true;
+                return true;
+            }
             char shown[64] = {};
             std::memcpy(shown, word.data(), word.size() < sizeof shown - 1 ? word.size() : sizeof shown - 1);
             console.print(u"%S is not a machine number.\n", shown);
@@ -101,8 +105,13 @@ bool AttemptInputs::describeLinuxBoot(LinuxBoot& boot) {
     std::int32_t n = options.empty() ? 0
                                      : platform::wideToNarrow(options.data(), static_cast<std::int32_t>(options.size()),
                                                               narrow, sizeof narrow - 1);
-    if (!splitOptions(std::string_view(narrow, static_cast<std::size_t>(n > 0 ? n : 0)), boot, out)) return false;
-    if (boot.machineNumber == 0) {
+    // 0 is a machine number like any other when the user gives it; only the table
+    // uses it for a platform that has none.
+    bool chosen = false;
+    if (!splitOptions(std::string_view(narrow, static_cast<std::size_t>(n > 0 ? n : 0)), boot, chosen, out)) {
+        return false;
+    }
+    if (!chosen && boot.machineNumber == 0) {
         out.print(u"this platform has no Linux machine number: give one as mtype=N in the extra kernel options.\n");
         return false;
     }

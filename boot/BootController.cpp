@@ -63,8 +63,11 @@ bool BootController::attachLoader() {
         return false;
     }
     BootMenu& menu = *BootMenu::instance();
+    const facts::ProcessorFacts* processor = facts::processorWithCode(architectureCode);
+    DestinationRule destinations =
+        facts::familyFacts(processor != nullptr ? processor->family : facts::Family::sa11x0).destination;
     AttemptInputs inputs(menu.preferences, architecture.address(), &console);
-    loader = format->make({&console, memoryManager.address(), menu, inputs});
+    loader = format->make({&console, memoryManager.address(), menu, destinations, inputs});
     return loader != nullptr;
 }
 

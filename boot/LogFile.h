@@ -15,13 +15,15 @@ public:
     [[nodiscard]] bool isOpen() const { return handle_ != platform::invalidHandle; }
 
     /// Creates "\<card>\<name>", replacing an earlier file, and tells `page` (window
-    /// only) where it is, or that there is no card. False when it cannot be created.
+    /// only) where it is, that there is no card, or that it cannot be created. False
+    /// when it cannot be created.
     [[nodiscard]] bool open(const char16_t* name, ConsolePageLink& page);
 
     /// Writes each character as one byte of its low 7 bits, then flushes, so that the
     /// log survives whatever the boot does next. False when the card did not take it
     /// all (full, or gone); `page` (window only) is told, so that the text can go to
-    /// the window instead of nowhere.
+    /// the window instead of nowhere. A file that took nothing at all is removed,
+    /// and the line says so.
     [[nodiscard]] bool write(const char16_t* text, ConsolePageLink& page);
 
 private:
@@ -29,5 +31,6 @@ private:
     static constexpr std::size_t pathUnits = 2 * storageNameUnits + 2;
 
     platform::Handle handle_ = platform::invalidHandle;
+    bool tookAny_ = false;  // a byte has reached the file
     char16_t path_[pathUnits] = {};
 };

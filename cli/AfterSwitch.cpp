@@ -4,15 +4,17 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cli/ExitStatus.h"
 #include "cli/HexText.h"
+#include "host/posix/MemoryFile.h"
+#include "host/posix/Process.h"
 #include "host/posix/TerminalQuery.h"
 #include "memory/DestinationRule.h"
 
@@ -22,20 +24,6 @@
 #include "sandbox/processor/MachineExecution.h"
 
 namespace {
-
-/// A file in the host's temporary folder, removed with this object.
-struct ScratchFile {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("tembrel-snapshot-" + std::to_string(std::random_device{}()) + "-" +
-                                  std::to_string(std::random_device{}()) + ".elf");
-    ScratchFile() = default;
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-    ~ScratchFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-};
 
 void showSwitch(const sandbox::SwitchRecord& record, Terminal& terminal) {
     terminal.show("left the platform: hand-over " + hexAddress(record.handoverBlock()) + ", tag chain " +
@@ -154,13 +142,19 @@ int qemuEnding(const sandbox::QemuReport& report, Terminal& terminal) {
         terminal.complain("QEMU stopped without the kernel's status: " + report.detail + "\n");
         return exitFailed;
     }
-    return kernelExited(*report.exitStatus, terminal);
+    if (report.wholeStatus) return kernelExited(*report.exitStatus, terminal);
+    // Only the low 8 bits came through: 0 may be 256, and 7 may be 263. Said even
+    // when quiet; the status follows the low bits, so that a kernel's 0 still passes.
+    int low = *report.exitStatus;
+    terminal.complain("kernel exited with a status whose low 8 bits are " + std::to_string(low) +
+                      " (ambiguous: QEMU keeps no more of it, and this host does not let its exit be watched)\n");
+    return low == 0 ? 0 : exitKernelStatus;
 }
 
 /// Boots the snapshot in QEMU's model of the machine, showing the command, the
 /// kernel's UART and QEMU's own messages as they come.
-int runInQemu(const sandbox::SnapshotInfo& info, const std::string& snapshot, const AfterSwitchChoice& choice,
-              Terminal& terminal) {
+int runInQemu(const sandbox::SnapshotInfo& info, const std::string& snapshot, const std::vector<int>& passed,
+              const AfterSwitchChoice& choice, Terminal& terminal) {
     std::optional<int> port;
     if (choice.gdbPort != 0) {
         port = choice.gdbPort;
@@ -168,9 +162,10 @@ int runInQemu(const sandbox::SnapshotInfo& info, const std::string& snapshot, co
     }
     host::ProcessWatch watch;
     watch.onStart = [&terminal](const std::vector<std::string>& command) {
-        terminal.show("running " + sandbox::shellLine(command) + "\n");
+        terminal.show("running " + sandbox::qemuShellLine(command) + "\n");
     };
     watch.onOutput = [](std::string_view bytes) { sandbox::machine().serialLine.send(bytes); };
+    watch.onChannelOutput = [&terminal](std::string_view bytes) { terminal.showKernelOutput(std::string(bytes)); };
     watch.onErrorOutput = [](std::string_view bytes) {
         std::fwrite(bytes.data(), 1, bytes.size(), stderr);
         std::fflush(stderr);
@@ -178,7 +173,8 @@ int runInQemu(const sandbox::SnapshotInfo& info, const std::string& snapshot, co
     sandbox::QemuReport report;
     {
         LiveUart uart("--- kernel UART (QEMU) ---\n", terminal);
-        report = sandbox::runSnapshotInQemu(sandbox::machine().profile, info, snapshot, timeLimit(choice), port, watch);
+        report = sandbox::runSnapshotInQemu(sandbox::machine().profile, info, snapshot, timeLimit(choice), port, watch,
+                                            passed);
     }
     return qemuEnding(report, terminal);
 }
@@ -246,12 +242,21 @@ int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& ch
     sandbox::Machine& machine = sandbox::machine();
     terminal.complain(sandbox::installedRamWarning(machine, record));
     std::string snapshot = choice.snapshot;
-    std::optional<ScratchFile> scratch;
+    // QEMU needs a file; a kernel booted from the host, without a card, leaves none.
+    // It then gets one held in memory, which nothing that ends the run leaves behind.
+    std::optional<host::MemoryFile> scratch;
+    std::vector<int> passed;
     if (snapshot.empty() && choice.qemu) {
-        // QEMU needs a file, kept beside the cards so that the command shown runs
-        // again; a kernel booted from the host, without a card, leaves none.
-        if (machine.storageRoot.empty()) scratch.emplace();
-        snapshot = scratch ? scratch->path.string() : (machine.storageRoot / "snapshot.elf").string();
+        if (machine.storageRoot.empty()) {
+            scratch.emplace("tembrel-snapshot");
+            if (scratch->descriptor() < 0) {
+                terminal.complain(std::string("can't hold the snapshot in memory: ") + std::strerror(scratch->error()) +
+                                  "\n");
+                return exitFailed;
+            }
+            passed.push_back(scratch->descriptor());
+        }
+        snapshot = scratch ? scratch->path().string() : (machine.storageRoot / "snapshot.elf").string();
     }
     sandbox::SnapshotInfo info{};
     if (!snapshot.empty()) {
@@ -260,9 +265,11 @@ int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& ch
             terminal.complain("can't write the snapshot: " + error + "\n");
             return exitFailed;
         }
-        terminal.show("snapshot written to " + snapshot + (scratch ? " (for this run; --snapshot FILE keeps it)\n" : "\n"));
+        terminal.show(scratch ? "snapshot held in memory for this run (--snapshot FILE keeps it)\n"
+                              : "snapshot written to " + snapshot + "\n");
     }
-    if (choice.qemu) return runInQemu(info, snapshot, choice, terminal);
+    if (scratch) snapshot = host::descriptorPath(host::firstPassedDescriptor);
+    if (choice.qemu) return runInQemu(info, snapshot, passed, choice, terminal);
     if (choice.executor == "none") return 0;
     return runOnCore(record, choice, terminal);
 }

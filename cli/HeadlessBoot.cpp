@@ -152,8 +152,9 @@ public:
                   "    1  the boot failed (a source, the jump, the run or QEMU), or output was lost\n"
                   "    2  bad usage, or a question left without an answer\n"
                   "    3  time-out: the kernel still ran at --timeout or the --instructions bound\n"
-                  "    4  the kernel exited with another status, which is printed (QEMU keeps its low 8 bits)\n"
-                  "  130  interrupted by Ctrl-C, QEMU with it (143: by SIGTERM)\n") {}
+                  "    4  the kernel exited with another status, which is printed (in QEMU, said as ambiguous\n"
+                  "       where only its low 8 bits can be had)\n"
+                  "  130  interrupted by Ctrl-C, QEMU with it (143, 129, 131: by SIGTERM, SIGHUP, SIGQUIT)\n") {}
 
     void addOptions(CLI::App& command, frontend::MachineChoice& machine) override {
         chosenMachine = &machine;

@@ -55,7 +55,7 @@ std::optional<bool> readAnswer(Terminal& terminal, const std::string& question, 
 void showBox(Terminal& terminal, const sandbox::MessageBoxRecord& box, const std::string& text, bool asked) {
     std::string line = "[" + host::toUtf8(box.caption) + "] " + text + "\n";
     if (isFailure(box)) {
-        terminal.complain(line);
+        terminal.refuse(line);
     } else if (asked) {
         terminal.ask(line);
     } else {

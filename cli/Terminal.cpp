@@ -45,16 +45,41 @@ void Terminal::endProgress() {
 }
 
 void Terminal::print(const char16_t* text, bool windowOnly) {
-    if (!windowOnly && logToFile_) {
-        if (!log_.isOpen() && !log_.open(u"bootlog.txt", *this)) logToFile_ = false;
-        if (log_.isOpen()) {
-            if (log_.write(text, *this)) return;
-            // Said once by the log file; the rest of the run stays on the screen.
-            logToFile_ = false;
-            outputLost_ = true;
-        }
+    if (logSays_ != nullptr) {
+        *logSays_ += host::toUtf8(text);
+        return;
     }
-    if (!progressLine_) show(host::toUtf8(text));
+    if (!windowOnly && logToFile_) {
+        std::string said;
+        bool logged = (log_.isOpen() || openLog(said)) && writeLog(text, said);
+        if (logged) return;
+        logLost(said);
+    }
+    std::string line = host::toUtf8(text);
+    if (quiet_) stepLines_ = line.rfind("[progress]", 0) == 0 ? "" : stepLines_ + line;
+    if (!progressLine_) show(line);
+}
+
+bool Terminal::openLog(std::string& said) {
+    logSays_ = &said;
+    bool opened = log_.open(u"bootlog.txt", *this);
+    logSays_ = nullptr;
+    if (opened) show(said);
+    return opened;
+}
+
+bool Terminal::writeLog(const char16_t* text, std::string& said) {
+    logSays_ = &said;
+    bool written = log_.write(text, *this);
+    logSays_ = nullptr;
+    return written;
+}
+
+// Said once; the rest of the run stays on the screen, and its status is a failure.
+void Terminal::logLost(const std::string& said) {
+    logToFile_ = false;
+    outputLost_ = true;
+    complain(said.empty() ? "can't write log file bootlog.txt\n" : said);
 }
 
 void Terminal::show(const std::string& text) {
@@ -66,6 +91,12 @@ void Terminal::ask(const std::string& text) { write(stdout, text); }
 void Terminal::showKernelOutput(const std::string& text) { write(stdout, text); }
 
 void Terminal::complain(const std::string& text) { write(stderr, asDiagnostic(text)); }
+
+void Terminal::refuse(const std::string& text) {
+    if (quiet_) complain(stepLines_);
+    stepLines_.clear();
+    complain(text);
+}
 
 /// The bar is taken off before any text and drawn again only at the start of a line,
 /// so that it never covers or erases a line half printed.

@@ -42,15 +42,23 @@ public:
     void showKernelOutput(const std::string& text);
     /// A warning or a failure, to standard error, every line prefixed "tembrel: ".
     void complain(const std::string& text);
+    /// A failure that ends the boot, as complain(); when quiet, the Console lines of
+    /// the step it ended go before it, since they hold its reason.
+    void refuse(const std::string& text);
 
     /// Takes the bar off the screen for good: the boot it measured is over.
     void endProgress();
 
-    /// True when the log file did not take what was written to it.
+    /// True when the log file could not be made or did not take what was written.
     bool outputLost() const { return outputLost_; }
 
 private:
     void write(std::FILE* stream, const std::string& text);
+    /// Opens or writes the log; what the log file says of itself goes to `said`.
+    bool openLog(std::string& said);
+    bool writeLog(const char16_t* text, std::string& said);
+    /// The log is given up: said on standard error, and the run fails.
+    void logLost(const std::string& said);
     void eraseBar();
     void drawBar();
 
@@ -58,6 +66,8 @@ private:
     bool quiet_;
     LogFile log_;
     bool outputLost_ = false;
+    std::string* logSays_ = nullptr;  // set while the log file is at work
+    std::string stepLines_;           // when quiet: the Console lines since the last step
     bool drawsBar_;
     bool barShown_ = false;
     bool atLineStart_ = true;  // where the last text written left the cursor

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -86,7 +87,8 @@ int runCommand(const std::vector<std::unique_ptr<Command>>& commands, const fron
     // A folder or image that is not there fails as a missing input file does.
     std::string error = frontend::missingInput(machine);
     int refused = exitFailed;
-    if (error.empty() && !frontend::setUpMachine(machine, error)) refused = exitUsage;
+    bool outputLost = false;
+    if (error.empty() && !frontend::setUpMachine(machine, error, &outputLost) && !outputLost) refused = exitUsage;
     if (!error.empty()) {
         std::fprintf(stderr, "tembrel: %s\n", error.c_str());
         return refused;
@@ -99,6 +101,9 @@ int runCommand(const std::vector<std::unique_ptr<Command>>& commands, const fron
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Output that a closed pipe no longer takes is lost output, said and failed like
+    // a full disk, not a death that cuts the kernel's run short.
+    std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"tembrel: the boot loader on a simulated handheld", "tembrel"};
     app.set_version_flag("--version", std::string("tembrel ") + TEMBREL_VERSION + ", build number " +
                                           std::to_string(buildNumber));

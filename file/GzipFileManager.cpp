@@ -59,7 +59,9 @@ bool GzipFileManager::open(const char16_t* name, std::uint32_t flags) {
     }
     plain = !compressed;
     decoded = 0;
+    cursor = 0;
     index.clear();
+    forgetKept();
     return true;
 }
 
@@ -83,8 +85,8 @@ std::uint32_t GzipFileManager::realSize() {
     if (plain) return size();
     // Decoding again to find the size would clear the error the caller was told of.
     if (failed()) return unknownSize;
-    std::uint32_t here = position;
-    std::int64_t remaining = skipBytes(unknownSize);
+    std::uint32_t here = cursor;
+    std::int64_t remaining = skipBytes(unknownSize, true);
     bool restored = seek(here);
     if (remaining < 0 || remaining >= unknownSize || !restored) return unknownSize;
     return static_cast<std::uint32_t>(remaining);
@@ -96,14 +98,17 @@ bool GzipFileManager::checkToEnd() {
     // Reads usually end before the content does (padding behind the kernel, sections
     // it does not stage), so the trailers would go unchecked. From the furthest
     // restart point the rest costs at most one spacing more than the content ahead.
+    // What lies behind the decoder was decoded without fault: it goes on from where it
+    // stands, whatever the reads since were served from.
     const GzipRestartPoint* furthest = index.nearest(unknownSize);
     if (furthest != nullptr && furthest->position > position && !resume(*furthest)) return false;
+    cursor = position;
     std::uint32_t room = unknownSize - position;
-    std::int64_t skipped = skipBytes(room);
+    std::int64_t skipped = skipBytes(room, false);
     if (skipped < 0 || failed()) return false;
     if (static_cast<std::uint64_t>(skipped) < room) return true;
     std::uint8_t beyond = 0;
-    std::int32_t more = read(&beyond, 1, -1);
+    std::int32_t more = readDecoded(&beyond, 1);
     if (more == 1) (*console)->print(u"%s: content runs past 4 GiB.\n", static_cast<const char16_t*>(openedName));
     return more == 0;
 }
@@ -111,6 +116,7 @@ bool GzipFileManager::checkToEnd() {
 std::int32_t GzipFileManager::close() {
     stream.end();
     index.clear();
+    forgetKept();
     return source != nullptr ? source->close() : 0;
 }
 
@@ -120,19 +126,34 @@ std::int32_t GzipFileManager::read(void* buffer, std::uint32_t length, std::int3
     // any other failed seek leaves the reader failed, which the next line reports.
     if (offset != -1) (void)seek(static_cast<std::uint32_t>(offset));
     if (failed()) return -1;
-    if (status == Z_STREAM_END) return 0;
-
     length = std::min(length, largestRead);
-    stream->next_out = static_cast<Bytef*>(buffer);
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    if (plain) return readDecoded(out, length);
+    std::uint32_t served = serveKept(out, length);
+    // An empty read at kept content meets no damage, as decoding there would not.
+    if (served == length && (length != 0 || kept(cursor, nullptr, 0) != 0)) return static_cast<std::int32_t>(served);
+    if (cursor != position && !moveDecoderTo(cursor)) return failed() ? -1 : static_cast<std::int32_t>(served);
+    std::int32_t got = readDecoded(out + served, length - served);
+    return got < 0 ? -1 : static_cast<std::int32_t>(served) + got;
+}
+
+std::int32_t GzipFileManager::readDecoded(std::uint8_t* buffer, std::uint32_t length) {
+    if (failed()) return -1;
+    if (status == Z_STREAM_END) return 0;
+    stream->next_out = buffer;
     stream->avail_out = length;
     if (compressed) inflateInto();
     if (!compressed && !damaged()) passThrough();
 
     std::uint32_t produced = length - stream->avail_out;
+    std::uint32_t from = position;
     position += produced;
+    cursor = position;
     decoded += produced;
     // Bytes decoded on the way to damage are not handed back as good ones.
-    return failed() ? -1 : static_cast<std::int32_t>(produced);
+    if (failed()) return -1;
+    keepDecoded(from, buffer, produced);
+    return static_cast<std::int32_t>(produced);
 }
 
 void GzipFileManager::inflateInto() {
@@ -211,10 +232,25 @@ void GzipFileManager::addCrc(std::uint8_t*& from) {
 bool GzipFileManager::seek(std::uint32_t offset) {
     if (source == nullptr) return false;
     if (plain) return seekPlain(offset);
-    if (!restartNear(offset)) return false;
-    if (offset <= position) return true;
-    std::uint32_t gap = offset - position;
-    return skipBytes(gap) == gap;
+    // Kept content is read from memory: the decoder stays where it is. A damaged
+    // stream is decoded again, as it would be without kept content.
+    if (!failed() && kept(offset, nullptr, 0) != 0) {
+        cursor = offset;
+        return true;
+    }
+    return moveDecoderTo(offset);
+}
+
+bool GzipFileManager::moveDecoderTo(std::uint32_t offset) {
+    bool reached = restartNear(offset);
+    if (reached && offset > position) {
+        std::uint32_t gap = offset - position;
+        keepingSkipped = true;
+        reached = skipBytes(gap, false) == gap;
+        keepingSkipped = false;
+    }
+    cursor = position;
+    return reached;
 }
 
 bool GzipFileManager::seekPlain(std::uint32_t offset) {
@@ -312,12 +348,12 @@ bool GzipFileManager::startDecoder() {
     return true;
 }
 
-std::int64_t GzipFileManager::skipBytes(std::uint64_t count) {
+std::int64_t GzipFileManager::skipBytes(std::uint64_t count, bool fromKept) {
     std::uint8_t scratch[skipPiece];
     std::int64_t total = 0;
     while (static_cast<std::uint64_t>(total) < count) {
         auto piece = static_cast<std::uint32_t>(std::min<std::uint64_t>(skipPiece, count - total));
-        std::int32_t got = read(scratch, piece, -1);
+        std::int32_t got = fromKept ? read(scratch, piece, -1) : readDecoded(scratch, piece);
         if (got < 0) return got;
         total += got;
         if (static_cast<std::uint32_t>(got) < piece) break;

@@ -7,6 +7,7 @@
 
 #include "file/FileManager.h"
 #include "file/GzipDamage.h"
+#include "file/GzipKeptPieces.h"
 #include "file/GzipRestartIndex.h"
 #include "file/InflateStream.h"
 
@@ -25,6 +26,13 @@
 /// While it decodes, the reader keeps restart points (GzipRestartIndex): a seek, back
 /// or ahead, resumes decoding at the nearest point at or below its target rather
 /// than at the start of the file or at the position. Results are the same either way.
+///
+/// It also keeps content decoded, so that reading it again costs a copy: the first
+/// 4 KiB (where a kernel's headers lie), the content a seek ahead passes over
+/// (GzipKeptPieces, spare heap: what a loader skips to reach the tables at the end it
+/// reads next), and the decoder's own window, the last 32 KiB it produced. A read there
+/// does not move the decoder. It gives what decoding would give, failures included:
+/// only content whose decoding succeeded is kept, and a damaged stream is decoded again.
 class GzipFileManager : public FileManager {
 public:
     /// Creates the source of `sourceKind` (see createFileSource). Without one, every
@@ -49,9 +57,10 @@ public:
     /// the stream is damaged or the source fails.
     [[nodiscard]] std::int32_t read(void* buffer, std::uint32_t length, std::int32_t offset) override;
     [[nodiscard]] std::int32_t write(const void* buffer, std::uint32_t length, std::int32_t offset) override;
-    /// Backwards decodes again from the nearest restart point (or the start); forwards
-    /// decodes and drops the bytes between, from a restart point when one lies between.
-    /// False when the offset cannot be reached.
+    /// To kept content, moves nothing but where the next read starts. Otherwise
+    /// backwards decodes again from the nearest restart point (or the start); forwards
+    /// decodes and drops the bytes between (keeping them), from a restart point when one
+    /// lies between. False when the offset cannot be reached.
     [[nodiscard]] bool seek(std::uint32_t offset) override;
     /// The stream is damaged or the source failed.
     [[nodiscard]] bool failed() const override;
@@ -64,6 +73,24 @@ public:
     /// Bytes the decoder has produced since the file was opened, every rewind's
     /// decoding again included: what the access pattern costs.
     std::uint64_t decodedBytes() const { return decoded; }
+
+    /// The most of the file's first bytes kept in the reader itself.
+    static constexpr std::uint32_t headCapacity = 4096;
+    /// What is kept decoded to serve reads again: the decoder's window, the first
+    /// `headBytes` (at most headCapacity), the content a seek ahead passes over in
+    /// pieces of `pieceBytes` (0: none).
+    struct Keeping {
+        bool window;
+        std::uint32_t headBytes;
+        std::uint32_t pieceBytes;
+    };
+    static constexpr Keeping keepingDefault{true, headCapacity, GzipKeptPieces::defaultPieceBytes};
+    /// Every read decoded: a reference, or where memory must not be spent even as spare heap.
+    static constexpr Keeping keepingNothing{false, 0, 0};
+    /// For the files opened from now on.
+    void setKeeping(Keeping wanted);
+    /// Bytes of content kept decoded as spare heap.
+    std::uint64_t keptBytes() const { return pieces.heldBytes(); }
 
     /// Spacing and number of restart points for the files opened from now on.
     void setRestartLimits(GzipRestartIndex::Limits limits) { index.setLimits(limits); }
@@ -97,6 +124,11 @@ private:
     void resetStream();
     [[nodiscard]] bool startDecoder();
     [[nodiscard]] bool rewind();
+    /// Decodes from `position`, where the reader then stands; -1 on damage.
+    [[nodiscard]] std::int32_t readDecoded(std::uint8_t* buffer, std::uint32_t length);
+    /// Brings the decoder to `offset`, keeping the content it passes over; false when
+    /// the offset cannot be reached.
+    [[nodiscard]] bool moveDecoderTo(std::uint32_t offset);
     /// Goes to where decoding toward `offset` is cheapest to start: a restart point, the
     /// start of the file, or where the decoder stands.
     [[nodiscard]] bool restartNear(std::uint32_t offset);
@@ -115,8 +147,20 @@ private:
     void addCrc(std::uint8_t*& from);
     bool damaged() const { return status != Z_OK && status != Z_STREAM_END; }
     bool sourceFailed() const { return source != nullptr && source->failed(); }
-    /// Reads and drops up to `count` bytes; the count dropped, or -1.
-    [[nodiscard]] std::int64_t skipBytes(std::uint64_t count);
+    /// Reads and drops up to `count` bytes, from content kept where `fromKept`; the count
+    /// dropped, or -1.
+    [[nodiscard]] std::int64_t skipBytes(std::uint64_t count, bool fromKept);
+
+    // Content kept decoded (GzipKeptContent.cpp).
+    /// Copies kept content from `cursor` on into `out`, moving the cursor; the count.
+    [[nodiscard]] std::uint32_t serveKept(std::uint8_t* out, std::uint32_t length);
+    /// Kept bytes that follow at `at` in one place (the head, a piece or the window);
+    /// copies up to `length` of them into `out` when that is not null.
+    [[nodiscard]] std::uint32_t kept(std::uint32_t at, std::uint8_t* out, std::uint32_t length);
+    [[nodiscard]] std::uint32_t keptInWindow(std::uint32_t at, std::uint8_t* out, std::uint32_t length);
+    /// Keeps what was decoded without fault at content offset `from`.
+    void keepDecoded(std::uint32_t from, const std::uint8_t* bytes, std::uint32_t length);
+    void forgetKept();
 
     InflateStream stream;
     const int magic[2] = {0x1f, 0x8b};
@@ -131,11 +175,20 @@ private:
     std::unique_ptr<FileManager> source;
     // Not a gzip file at all: positions are the source's own.
     bool plain = true;
+    /// Where the decoder stands in the content.
     std::uint32_t position = 0;
+    /// Where the next read goes on from: the decoder's position, or in content kept.
+    std::uint32_t cursor = 0;
     std::uint64_t decoded = 0;
     /// Source offset just past the input that has been read into the buffer.
     std::uint32_t inputEnd = 0;
     GzipRestartIndex index;
+    Keeping keeping = keepingDefault;
+    /// Set while a seek ahead decodes: the content passed over is kept.
+    bool keepingSkipped = false;
+    std::uint8_t head[headCapacity] = {};
+    std::uint32_t headLength = 0;
+    GzipKeptPieces pieces;
     /// The damage met since the file was opened; its line was printed when first met.
     GzipDamage found;
     /// The name the file was opened by, for the line that names its damage.

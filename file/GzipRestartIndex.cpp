@@ -38,7 +38,7 @@ void GzipRestartIndex::thin() {
     nextPoint = std::uint64_t{points[used - 1]->position} + currentSpacing;
 }
 
-bool GzipRestartIndex::release() {
+bool GzipRestartIndex::releasePiece() {
     bool held = used != 0;
     clear();
     return held;

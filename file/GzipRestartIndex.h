@@ -39,8 +39,9 @@ struct GzipRestartPoint {
 /// spacing after a point is due gets one inside it, a copy of the whole decoder, so
 /// that a file packed as one long block has points as well.
 ///
-/// The points are spare heap: they are given up whenever the heap or the page pool is
-/// short, and the reader then decodes from where it can, as without them.
+/// The points are spare heap: they are given up, after the content kept decoded,
+/// whenever the heap or the page pool is short, and the reader then decodes from where
+/// it can, as without them.
 class GzipRestartIndex : private SpareHeap {
 public:
     struct Limits {
@@ -53,7 +54,7 @@ public:
     /// at a block end up to 32 KiB), for a point every megabyte of a 32 MiB kernel.
     static constexpr Limits defaultLimits{1u << 20, 32};
 
-    explicit GzipRestartIndex(Limits limits = defaultLimits) { setLimits(limits); }
+    explicit GzipRestartIndex(Limits limits = defaultLimits) : SpareHeap(Order::last) { setLimits(limits); }
 
     /// Drops every point and starts again with `limits` (capacity at most largestCapacity).
     void setLimits(Limits limits);
@@ -80,7 +81,8 @@ public:
 private:
     /// Keeps every other point, the latest among them, and doubles the spacing.
     void thin();
-    bool release() override;
+    /// Every point at once: they go last, when the content kept decoded is gone already.
+    bool releasePiece() override;
 
     Limits limits{};
     std::uint32_t currentSpacing = 0;

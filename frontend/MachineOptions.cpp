@@ -1,5 +1,7 @@
 #include "frontend/MachineOptions.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "boot/Preferences.h"
@@ -88,7 +90,7 @@ std::string missingInput(const MachineChoice& choice) {
     return "";
 }
 
-bool setUpMachine(const MachineChoice& choice, std::string& error) {
+bool setUpMachine(const MachineChoice& choice, std::string& error, bool* outputLost) {
     error = missingInput(choice);
     if (!error.empty()) return false;
     const sandbox::MachineProfile* profile = sandbox::profileNamed(choice.machine);
@@ -105,7 +107,8 @@ bool setUpMachine(const MachineChoice& choice, std::string& error) {
         if (!attachDiskImage(disk, error)) return false;
     }
     if (!choice.serial.empty() && !m.serialLine.copyTo(choice.serial)) {
-        error = "cannot write the serial line to \"" + choice.serial + "\"";
+        error = "cannot write the serial line to \"" + choice.serial + "\": " + std::strerror(errno);
+        if (outputLost != nullptr) *outputLost = true;
         return false;
     }
     return true;

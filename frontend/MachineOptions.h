@@ -68,8 +68,9 @@ bool parseWindowOptions(const std::vector<std::string>& arguments, MachineChoice
 std::string missingInput(const MachineChoice& choice);
 
 /// Builds the sandbox machine. False, with `error` set, when the choice is unusable:
-/// an input is missing (see missingInput) or an option's value is wrong.
-bool setUpMachine(const MachineChoice& choice, std::string& error);
+/// an input is missing (see missingInput), an option's value is wrong, or an output
+/// cannot be written, which sets `outputLost` when given.
+bool setUpMachine(const MachineChoice& choice, std::string& error, bool* outputLost = nullptr);
 
 /// Preferences that name no platform (no settings file on the card, or no card) take
 /// the simulated machine's own: the pages would otherwise preselect the first row,

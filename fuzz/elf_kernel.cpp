@@ -58,7 +58,7 @@ sandbox::Machine& preparedMachine() {
 }
 
 void stage(Console** console, FileManager*& file, MemoryManager*& pages, sandbox::Machine& machine) {
-    ElfLoader loader(console, &pages, *BootMenu::instance());
+    ElfLoader loader(console, &pages, *BootMenu::instance(), DestinationRule::asLinked);
     if (!loader.setFile(file)) return;
     std::uint32_t bytes = std::min(loader.memorySize(), poolLimit);
     if (!pages->allocatePages(pages->roundUpToGranule(pages->taggedSize(bytes) + 4 * pages->pageSize()))) return;

@@ -1,14 +1,18 @@
 // The same bytes read through two GzipFileManagers, one keeping restart points close
-// together and one keeping none, with the same reads, seeks and size queries and the
-// check to the end: every answer, every byte delivered and every failure must be the
-// same.
+// together and content decoded, and one keeping neither, with the same reads, seeks and
+// size queries and the check to the end: every answer, every byte delivered and every
+// failure must be the same, whether a read is served from the kept content (the head,
+// the pieces a seek ahead passed over, the decoder's window) or decoded.
+//
+// An operation may have the spare heap give way by one piece, as a page pool that does
+// not fit makes it: the kept pieces go from the far end, then the points.
 //
 // Points are made at block ends and, in a block that runs on past a point's due place,
 // inside it. With bit 5 of the second byte set the heap runs out half-way through the
 // script: no point can be made then, nor a decoder started from the copy a point
 // inside a block keeps, and the answers must still be the same.
 //
-// Input: one byte choosing the source's largest read, one byte choosing the spacing
+// Input: one byte choosing the source's largest read and what is kept, one byte choosing the spacing
 // and number of points (and the heap's running out), one byte of operation count,
 // three bytes per operation, then the file.
 #include <cstdint>
@@ -16,6 +20,7 @@
 #include <string>
 
 #include "file/GzipFileManager.h"
+#include "memory/SpareHeap.h"
 #include "fuzz/check.h"
 #include "fuzz/memory_source.h"
 #include "sandbox/machine/Machine.h"
@@ -43,6 +48,11 @@ struct Pair {
     }
 
     void realSize() { check(indexed.realSize() == plain.realSize()); }
+
+    void giveWay() {
+        (void)SpareHeap::giveWay();
+        check(indexed.failed() == plain.failed());
+    }
 };
 
 }  // namespace
@@ -63,7 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GzipFileManager indexed(&console, std::make_unique<MemorySource>(&console, bytes, fileSize, piece));
     GzipFileManager plain(&console, std::make_unique<MemorySource>(&console, bytes, fileSize, piece));
     indexed.setRestartLimits(limits);
+    // Small heads and pieces, so that small files have pieces too.
+    const std::uint32_t heads[] = {0, 100, 4096};
+    const std::uint32_t pieceSizes[] = {64, 1000, GzipKeptPieces::defaultPieceBytes};
+    indexed.setKeeping({(data[0] & 0x80) == 0, heads[(data[0] >> 3) % 3], pieceSizes[(data[0] >> 5) % 3]});
     plain.setRestartLimits({limits.spacing, 0});
+    plain.setKeeping(GzipFileManager::keepingNothing);
     check(indexed.open(u"f", 3) && plain.open(u"f", 3));
     Pair pair{indexed, plain};
     // Offsets reach a little past the end of what the file could hold.
@@ -74,11 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t* op = script + 3 * i;
         std::uint32_t argument = op[1] | op[2] << 8;
         std::uint32_t offset = (argument * 2654435761u) % span;
-        switch (op[0] % 4) {
+        switch (op[0] % 5) {
             case 0: pair.read(-1, 1 + argument % 5000); break;
             case 1: pair.read(static_cast<std::int32_t>(offset), 1 + op[0] * 17); break;
             case 2: pair.seek(offset); break;
-            default: pair.realSize(); break;
+            case 3: pair.realSize(); break;
+            default: pair.giveWay(); break;
         }
     }
     pair.read(-1, 0x10000);

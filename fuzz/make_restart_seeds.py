@@ -63,3 +63,23 @@ seed("one-block-heap-runs-out", member(long, len(long), strategy=zlib.Z_FIXED), 
 inside = bytearray(member(long, len(long), strategy=zlib.Z_FIXED))
 inside[len(inside) * 3 // 4] ^= 0x10
 seed("one-block-damaged-inside", bytes(inside), limits=1 | 5 << 2)
+
+
+def choice(piece, head, pieces, window=True):
+    """The first byte: the source's largest read and what the reader keeps decoded."""
+    for byte in range(256):
+        if byte % 5 == piece and (byte >> 3) % 3 == head and (byte >> 5) % 3 == pieces and (byte < 0x80) == window:
+            return byte
+    raise ValueError("no byte for that choice")
+
+
+# Content beyond a head of 100 bytes, kept in pieces of 64 and 1000 bytes that the
+# script's give-way operations drop from the far end.
+wide = content(20000)
+seed("kept-small-pieces", member(wide, 700), piece=choice(3, 1, 0), limits=2 | 3 << 2, count=32)
+seed("kept-pieces-two-members", member(wide[:9000]) + member(wide[9000:], 400), piece=choice(1, 2, 1),
+     limits=1 | 5 << 2, count=32)
+seed("kept-window-only", member(wide, 500), piece=choice(4, 0, 2), limits=3, count=32)
+spoiled = bytearray(member(wide, 700))
+spoiled[len(spoiled) // 2] ^= 0x08
+seed("kept-pieces-damaged-middle", bytes(spoiled), piece=choice(2, 1, 1), limits=1 | 2 << 2, count=32)

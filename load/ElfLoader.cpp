@@ -16,15 +16,16 @@ std::uint32_t saturatingAdd(std::uint32_t a, std::uint32_t b) { return a > 0xFFF
 bool isElf(KernelFormat::Head head) { return std::memcmp(head.data(), elf::magic, sizeof elf::magic) == 0; }
 
 Loader* makeElfLoader(const LoaderContext& context) {
-    return new (std::nothrow) ElfLoader(context.console, context.memoryManager, context.notices);
+    return new (std::nothrow) ElfLoader(context.console, context.memoryManager, context.notices, context.destinations);
 }
 
 }  // namespace
 
 extern const KernelFormat elfKernelFormat{"ELF", isElf, makeElfLoader};
 
-ElfLoader::ElfLoader(Console* const* console, MemoryManager* const* memoryManager, UserNotice& notices)
-    : Loader(console, memoryManager), notices(notices) {
+ElfLoader::ElfLoader(Console* const* console, MemoryManager* const* memoryManager, UserNotice& notices,
+                     DestinationRule destinations)
+    : Loader(console, memoryManager), notices(notices), destinations(destinations) {
     (*console)->print(u"Loader: ELF\n");
 }
 
@@ -164,11 +165,14 @@ bool ElfLoader::checkSegments() {
 }
 
 bool ElfLoader::checkEntry() {
-    // An entry in no segment would run whatever the memory there holds.
+    // An entry in no segment would run whatever the memory there holds. On PXA2x0
+    // the walk maps the entry as it maps the segments, so a kernel may name its entry
+    // by a physical alias of the address it is linked at.
+    std::uint32_t entry = walkDestination(destinations, header.entry);
     for (std::uint32_t i = 0; i < header.phnum; ++i) {
         elf::ProgramHeader segment = programHeader(i);
-        if (segment.type == elf::segmentLoad && header.entry >= segment.vaddr &&
-            header.entry - std::uint64_t{segment.vaddr} < segment.memsz) {
+        std::uint32_t start = walkDestination(destinations, segment.vaddr);
+        if (segment.type == elf::segmentLoad && entry >= start && entry - std::uint64_t{start} < segment.memsz) {
             return true;
         }
     }

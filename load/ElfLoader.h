@@ -5,6 +5,7 @@
 
 #include "load/Elf.h"
 #include "load/Loader.h"
+#include "memory/DestinationRule.h"
 #include "memory/HeapRecord.h"
 
 struct SymbolBlockLayout;
@@ -12,8 +13,10 @@ class UserNotice;
 
 class ElfLoader : public Loader {
 public:
-    /// `notices` comes from the boot core and outlives the loader.
-    ElfLoader(Console* const* console, MemoryManager* const* memoryManager, UserNotice& notices);
+    /// `notices` comes from the boot core and outlives the loader; `destinations` is
+    /// how the family's second-stage loader places the segments and the entry.
+    ElfLoader(Console* const* console, MemoryManager* const* memoryManager, UserNotice& notices,
+              DestinationRule destinations);
 
     /// Reads and checks the file header and reads both header tables; false, with
     /// the reason printed, when the file is not a kernel this loader can stage.
@@ -40,7 +43,8 @@ private:
     [[nodiscard]] bool hasLoadableContent() const;
     /// No loadable segment whose file part is longer than its memory part.
     [[nodiscard]] bool checkSegments();
-    /// The entry lies in the memory of a loadable segment.
+    /// The entry lies in the memory of a loadable segment, both placed as the
+    /// second-stage loader places them.
     [[nodiscard]] bool checkEntry();
     elf::ProgramHeader programHeader(std::uint32_t index) const;
     elf::SectionHeader sectionHeader(std::uint32_t index) const;
@@ -76,6 +80,7 @@ private:
     [[nodiscard]] std::uint32_t withoutSymbols();
 
     UserNotice& notices;
+    DestinationRule destinations;
     elf::FileHeader header{};
     HeapBytes programHeaders;
     HeapBytes sectionHeaders;

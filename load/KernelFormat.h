@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "memory/DestinationRule.h"
+
 class Console;
 class FileManager;
 class Loader;
@@ -27,11 +29,13 @@ protected:
 };
 
 /// What a format's loader is made with. `console` and `memoryManager` are the boot
-/// controller's slots, so the loader follows whatever they hold.
+/// controller's slots, so the loader follows whatever they hold; `destinations` is how
+/// the family's second-stage loader places what is staged.
 struct LoaderContext {
     Console* const* console;
     MemoryManager* const* memoryManager;
     UserNotice& notices;
+    DestinationRule destinations;
     KernelInputs& inputs;
 };
 

@@ -19,10 +19,10 @@
 enum class HeapUse { needed, spare };
 
 /// `bytes` of heap, or null; a needed block that does not fit has the spare heap given
-/// up for it first.
+/// up for it first, a piece at a time until it fits.
 inline void* heapAllocFor(HeapUse use, std::size_t bytes) {
     void* block = platform::heapAlloc(bytes);
-    if (block == nullptr && use == HeapUse::needed && SpareHeap::releaseAll()) block = platform::heapAlloc(bytes);
+    while (block == nullptr && use == HeapUse::needed && SpareHeap::giveWay()) block = platform::heapAlloc(bytes);
     return block;
 }
 

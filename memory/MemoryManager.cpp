@@ -48,9 +48,9 @@ bool MemoryManager::allocatePages(std::uint32_t bytes) {
     (*console)->print(u"address translation table %d pages. (0x%x bytes)\n", pageCount, tableBytes);
 
     region = platform::virtualAlloc(nullptr, blockSize, platform::memCommit, stagingProtection);
-    // Heap held only to go faster shares the machine's memory with the pool: it goes
-    // before the pool would be refused.
-    if (region == nullptr && SpareHeap::releaseAll()) {
+    // Heap held only to go faster shares the machine's memory with the pool: it goes,
+    // a piece at a time, before the pool would be refused.
+    while (region == nullptr && SpareHeap::giveWay()) {
         region = platform::virtualAlloc(nullptr, blockSize, platform::memCommit, stagingProtection);
     }
     if (region == nullptr) {

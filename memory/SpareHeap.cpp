@@ -1,12 +1,14 @@
 #include "memory/SpareHeap.h"
 
+#include <initializer_list>
+
 namespace {
 
 SpareHeap* first = nullptr;
 
 }  // namespace
 
-SpareHeap::SpareHeap() : next(first) {
+SpareHeap::SpareHeap(Order order) : order(order), next(first) {
     if (first != nullptr) first->previous = this;
     first = this;
 }
@@ -17,8 +19,11 @@ SpareHeap::~SpareHeap() {
     if (first == this) first = next;
 }
 
-bool SpareHeap::releaseAll() {
-    bool released = false;
-    for (SpareHeap* holder = first; holder != nullptr; holder = holder->next) released = holder->release() || released;
-    return released;
+bool SpareHeap::giveWay() {
+    for (Order turn : {Order::first, Order::last}) {
+        for (SpareHeap* holder = first; holder != nullptr; holder = holder->next) {
+            if (holder->order == turn && holder->releasePiece()) return true;
+        }
+    }
+    return false;
 }

@@ -11,6 +11,12 @@ constexpr int stripHeight = 26;
 }  // namespace
 
 HWND createCommandBar(HINSTANCE instance, HWND parent, int id) {
+#ifdef _WIN32_WCE
+    // The handheld's own command bar, with its close and help adornments.
+    HWND bar = CommandBar_Create(instance, parent, id);
+    if (bar != nullptr) CommandBar_AddAdornments(bar, CMDBAR_HELP, 0);
+    return bar;
+#else
     RECT client;
     GetClientRect(parent, &client);
     // CCS_NORESIZE keeps the strip at its own height instead of the toolbar's default.
@@ -18,9 +24,9 @@ HWND createCommandBar(HINSTANCE instance, HWND parent, int id) {
     HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, style, 0, 0, client.right - client.left, stripHeight,
                                parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (bar != nullptr) SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    // The handheld's bar gets its close and help adornments here; the desktop window
-    // has them in its title bar already.
+    // The desktop window has its close and help adornments in its title bar already.
     return bar;
+#endif
 }
 
 int commandBarHeight(HWND bar) {

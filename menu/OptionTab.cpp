@@ -2,9 +2,10 @@
 
 #include <commctrl.h>
 
-#include <cstdio>
+#include <iterator>
 
 #include "boot/BootMenu.h"
+#include "console/format.h"
 #include "menu/Application.h"
 #include "menu/DesignUnits.h"
 #include "menu/DialogItems.h"
@@ -33,9 +34,9 @@ void OptionTab::init(HWND dialog) {
     setChecked(dialog, IDC_AUTO_BOOT, p.autoBootSeconds != 0);
     enableSeconds();
     if (p.autoBootSeconds != 0) {
-        wchar_t text[16];
-        std::swprintf(text, std::size(text), L"%d", static_cast<int>(p.autoBootSeconds));
-        SetWindowTextW(seconds_, text);
+        char16_t text[16];
+        console::format(text, std::size(text), u"%d", static_cast<int>(p.autoBootSeconds));
+        SetWindowTextW(seconds_, wide(text));
     }
     setChecked(dialog, IDC_REVERSE_VIDEO, p.reverseVideo);
     setChecked(dialog, IDC_PAUSE_BEFORE_BOOT, p.pauseBeforeBoot);

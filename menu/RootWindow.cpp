@@ -11,6 +11,7 @@
 #include "menu/CommandBar.h"
 #include "menu/PageFactory.h"
 #include "menu/ResourceIds.h"
+#include "menu/SystemCallback.h"
 #include "menu/WideText.h"
 #include "platform/queries.h"
 
@@ -293,7 +294,7 @@ bool registerRootWindowClass(HINSTANCE instance) {
     static wchar_t className[classNameUnits];
     loadClassName(instance, className);
     WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = RootWindow::dispatcher;
+    windowClass.lpfnWndProc = systemCallback<RootWindow::dispatcher>;
     windowClass.cbWndExtra = sizeof(LONG_PTR);
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_TEMBREL));

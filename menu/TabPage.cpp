@@ -4,6 +4,7 @@
 
 #include "menu/Application.h"
 #include "menu/Controls.h"
+#include "menu/SystemCallback.h"
 
 TabPage::TabPage(Application& application, TabControl& tabControl, const wchar_t* templateName, int index)
     : Window(application, tabControl.hwnd()),
@@ -25,7 +26,7 @@ bool TabPage::create(const CREATESTRUCTW*) {
     HGLOBAL loaded = found != nullptr ? LoadResource(application_.instance, found) : nullptr;
     auto* dialogTemplate = loaded != nullptr ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
     if (dialogTemplate == nullptr) return false;
-    CreateDialogIndirectParamW(application_.instance, dialogTemplate, parent_, dispatcher,
+    CreateDialogIndirectParamW(application_.instance, dialogTemplate, parent_, systemCallback<dispatcher>,
                                reinterpret_cast<LPARAM>(this));
     return window_ != nullptr;
 }

@@ -3,17 +3,21 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
-extern char** environ;
+#include "host/Descriptor.h"
+#include "host/posix/ExitWatch.h"
 
 namespace host {
 
@@ -35,7 +39,9 @@ struct Pipe {
 };
 
 void deliver(int stream, std::string_view bytes, const ProcessWatch& watch, ProcessResult& result) {
-    if (stream == 1) {
+    if (stream == 2) {
+        watch.onChannelOutput(bytes);
+    } else if (stream == 1) {
         result.errorOutput.append(bytes);
         if (watch.onErrorOutput) watch.onErrorOutput(bytes);
     } else if (watch.onOutput) {
@@ -49,9 +55,9 @@ volatile std::sig_atomic_t pendingSignal = 0;
 
 void noteSignal(int number) { pendingSignal = number; }
 
-/// SIGINT and SIGTERM while a program runs: blocked but for the waits, where they
-/// are caught, so that they end the program and the caller goes on; put back as
-/// they were afterwards. Signals this process ignores stay ignored.
+/// SIGINT, SIGTERM, SIGHUP and SIGQUIT while a program runs: blocked but for the
+/// waits, where they are caught, so that they end the program and the caller goes
+/// on; put back as they were afterwards. Signals this process ignores stay ignored.
 class Interruption {
 public:
     Interruption() {
@@ -60,7 +66,7 @@ public:
         struct sigaction note {};
         note.sa_handler = noteSignal;
         sigemptyset(&note.sa_mask);
-        for (int i = 0; i < 2; ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             sigaction(numbers[i], nullptr, &previous_[i]);
             if (previous_[i].sa_handler == SIG_IGN) continue;
             sigaction(numbers[i], &note, nullptr);
@@ -75,7 +81,7 @@ public:
     }
     ~Interruption() {
         sigprocmask(SIG_SETMASK, &original_, nullptr);
-        for (int i = 0; i < 2; ++i) sigaction(numbers[i], &previous_[i], nullptr);
+        for (std::size_t i = 0; i < count; ++i) sigaction(numbers[i], &previous_[i], nullptr);
     }
     Interruption(const Interruption&) = delete;
     Interruption& operator=(const Interruption&) = delete;
@@ -85,19 +91,31 @@ public:
     const sigset_t& holding() const { return holding_; }    // keeps them out
 
 private:
-    static constexpr int numbers[2] = {SIGINT, SIGTERM};
+    static constexpr std::size_t count = 4;
+    static constexpr int numbers[count] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     sigset_t caught_, original_, holding_, waiting_;
-    struct sigaction previous_[2];
+    struct sigaction previous_[count];
 };
 
 enum class Ending { closed, timedOut, interrupted };
 
-/// Reads both pipes until they close, the deadline passes, or a signal of `mask`
-/// comes; output goes to the watch, or to `result` where the watch takes none.
-Ending collect(int out, int err, std::optional<std::chrono::steady_clock::time_point> deadline, const sigset_t& mask,
-               const ProcessWatch& watch, ProcessResult& result) {
-    pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
-    int open = 2;
+/// The read ends of the program's standard output, standard error and channel (-1
+/// when it has none), in the order `deliver` numbers them, and the listener for its
+/// exit (-1: not watched).
+using Readers = std::array<int, 4>;
+constexpr std::size_t exitListener = 3;
+
+/// Reads the pipes until they close, the deadline passes, or a signal of `mask`
+/// comes; output goes to the watch, or to `result` where the watch takes none. An
+/// exit the listener holds is let go, its status kept.
+Ending collect(const Readers& readers, std::optional<std::chrono::steady_clock::time_point> deadline,
+               const sigset_t& mask, const ProcessWatch& watch, ProcessResult& result) {
+    pollfd fds[4];
+    int open = 0;
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        fds[i] = {readers[i], POLLIN, 0};
+        if (readers[i] >= 0 && i != exitListener) ++open;
+    }
     while (open > 0) {
         timespec wait{};
         if (deadline) {
@@ -106,12 +124,18 @@ Ending collect(int out, int err, std::optional<std::chrono::steady_clock::time_p
             if (left.count() <= 0) return Ending::timedOut;
             wait = {static_cast<time_t>(left.count() / 1000000000), static_cast<long>(left.count() % 1000000000)};
         }
-        if (ppoll(fds, 2, deadline ? &wait : nullptr, &mask) < 0) {
+        if (ppoll(fds, 4, deadline ? &wait : nullptr, &mask) < 0) {
             if (errno != EINTR) return Ending::timedOut;
             if (pendingSignal != 0) return Ending::interrupted;
             continue;
         }
-        for (int i = 0; i < 2; ++i) {
+        pollfd& listener = fds[exitListener];
+        if (listener.fd >= 0 && (listener.revents & POLLIN) != 0) {
+            if (std::optional<int> status = answerExit(listener.fd)) result.wholeExitStatus = status;
+        } else if (listener.fd >= 0 && listener.revents != 0) {
+            listener.fd = -1;  // the program is gone
+        }
+        for (int i = 0; i < 3; ++i) {
             if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
             char buffer[4096];
             ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
@@ -126,59 +150,111 @@ Ending collect(int out, int err, std::optional<std::chrono::steady_clock::time_p
     return Ending::closed;
 }
 
-/// Starts the program with its standard output and error on the pipes and the
-/// signal mask this process had; false with the reason in `result`.
-bool spawn(const std::vector<std::string>& arguments, Pipe& out, Pipe& err, const sigset_t& mask, pid_t& pid,
-           ProcessResult& result) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.ends[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err.ends[1], 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setsigmask(&attributes, &mask);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+/// In the child between fork and exec: only calls that are safe there. The program
+/// is killed when this process ends, however it ends; it gets `moves` (from, to) as
+/// its descriptors, SIGPIPE as the default (this process may ignore it) and `mask`.
+/// Its exit is watched over `exitSocket`. Exec's failure goes to `report` as an
+/// errno.
+[[noreturn]] void becomeProgram(char* const* argv, const std::vector<std::pair<int, int>>& moves,
+                                std::vector<int>& copies, const sigset_t& mask, pid_t parent, int exitSocket,
+                                int report) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    // Copies above every target first, so that no move overwrites a later source.
+    constexpr int aboveTargets = 64;
+    for (std::size_t i = 0; i < moves.size(); ++i) copies[i] = fcntl(moves[i].first, F_DUPFD, aboveTargets);
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        dup2(copies[i], moves[i].second);
+        close(copies[i]);
+    }
+    signal(SIGPIPE, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    watchExitInChild(exitSocket);
+    execvp(argv[0], argv);
+    int error = errno;
+    (void)!write(report, &error, sizeof error);
+    _exit(127);
+}
+
+/// Starts the program with its standard output, error and channel on the pipes, the
+/// passed descriptors after them, and the signal mask this process had; false with
+/// the reason in `result`.
+bool spawn(const std::vector<std::string>& arguments, Pipe (&pipes)[3], const std::vector<int>& passed,
+           const sigset_t& mask, pid_t& pid, Descriptor& exitListener, ProcessResult& result) {
+    int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    Pipe report;
+    Pipe exitSockets;  // a socket pair, which carries the exit listener
+    if (input < 0 || !report.open() ||
+        socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, exitSockets.ends) != 0) {
+        result.error = "can't run " + arguments[0] + ": " + std::strerror(errno);
+        if (input >= 0) close(input);
+        return false;
+    }
+    std::vector<std::pair<int, int>> moves = {{input, 0}, {pipes[0].ends[1], 1}, {pipes[1].ends[1], 2}};
+    if (pipes[2].ends[1] >= 0) moves.emplace_back(pipes[2].ends[1], channelDescriptor);
+    for (std::size_t i = 0; i < passed.size(); ++i) {
+        moves.emplace_back(passed[i], firstPassedDescriptor + static_cast<int>(i));
+    }
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        result.error = "can't run " + arguments[0] + ": " + std::strerror(spawned);
+    std::vector<int> copies(moves.size());  // the child allocates nothing
+    pid_t parent = getpid();
+    pid = fork();
+    if (pid == 0) becomeProgram(argv.data(), moves, copies, mask, parent, exitSockets.ends[1], report.ends[1]);
+    int forkError = errno;
+    close(input);
+    if (pid < 0) {
+        result.error = "can't run " + arguments[0] + ": " + std::strerror(forkError);
+        return false;
+    }
+    exitSockets.closeEnd(1);
+    exitListener = Descriptor(receiveExitListener(exitSockets.ends[0]));
+    report.closeEnd(1);
+    int execError = 0;
+    ssize_t got = 0;
+    while ((got = read(report.ends[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof execError)) {
+        exitListener = Descriptor();  // lets the child's own exit go
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        result.error = "can't run " + arguments[0] + ": " + std::strerror(execError);
         return false;
     }
     result.started = true;
-    out.closeEnd(1);
-    err.closeEnd(1);
+    for (Pipe& p : pipes) {
+        if (p.ends[1] >= 0) p.closeEnd(1);
+    }
     return true;
 }
 
 }  // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& arguments, std::optional<std::chrono::milliseconds> timeout,
-                         const ProcessWatch& watch) {
+                         const ProcessWatch& watch, const std::vector<int>& passed) {
     ProcessResult result;
-    Pipe out;
-    Pipe err;
-    if (arguments.empty() || !out.open() || !err.open()) {
+    Pipe pipes[3];
+    bool channel = static_cast<bool>(watch.onChannelOutput);
+    if (arguments.empty() || !pipes[0].open() || !pipes[1].open() || (channel && !pipes[2].open())) {
         result.error = arguments.empty() ? "no program to run" : std::strerror(errno);
         return result;
     }
     if (watch.onStart) watch.onStart(arguments);
     Interruption interruption;
     pid_t pid = 0;
-    if (!spawn(arguments, out, err, interruption.original(), pid, result)) return result;
+    Descriptor exitListener;
+    if (!spawn(arguments, pipes, passed, interruption.original(), pid, exitListener, result)) return result;
+    Readers readers = {pipes[0].ends[0], pipes[1].ends[0], pipes[2].ends[0], exitListener.get()};
     auto now = std::chrono::steady_clock::now;
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (timeout) deadline = now() + *timeout;
-    Ending ending = collect(out.ends[0], err.ends[0], deadline, interruption.waiting(), watch, result);
+    Ending ending = collect(readers, deadline, interruption.waiting(), watch, result);
     if (ending != Ending::closed) {
         kill(pid, SIGKILL);
         result.timedOut = ending == Ending::timedOut;
         // What it wrote before it died, unless something else holds the pipes.
-        collect(out.ends[0], err.ends[0], now() + std::chrono::seconds(1), interruption.holding(), watch, result);
+        collect(readers, now() + std::chrono::seconds(1), interruption.holding(), watch, result);
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -188,6 +264,11 @@ ProcessResult runProcess(const std::vector<std::string>& arguments, std::optiona
     ppoll(nullptr, 0, &none, &interruption.waiting());
     if (pendingSignal != 0) result.interruptedBy = static_cast<int>(pendingSignal);
     if (result.interruptedBy == 0 && !result.timedOut && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    // The watch saw the call; the status is the one that ended the program only
+    // when the program ended on its own with its low bits.
+    if (!result.exitStatus || (result.wholeExitStatus && (*result.wholeExitStatus & 0xFF) != *result.exitStatus)) {
+        result.wholeExitStatus.reset();
+    }
     return result;
 }
 

@@ -16,7 +16,9 @@ std::vector<std::string> qemuCommand(const MachineProfile& profile, const std::f
     for (const char* serial : model.serialsBeforeUart) {
         command.insert(command.end(), {"-serial", serial});
     }
-    command.insert(command.end(), {"-serial", "stdio", "-semihosting-config", "enable=on,target=native", "-no-reboot",
+    std::string channel = "file,id=semihosting,path=" + host::descriptorPath(host::channelDescriptor);
+    command.insert(command.end(), {"-serial", "stdio", "-chardev", channel, "-semihosting-config",
+                                   "enable=on,target=native,chardev=semihosting", "-no-reboot",
                                    "-device", "loader,file=" + snapshot.string() + ",cpu-num=0"});
     if (gdbPort) command.insert(command.end(), {"-gdb", "tcp:127.0.0.1:" + std::to_string(*gdbPort), "-S"});
     return command;
@@ -39,11 +41,16 @@ std::string shellLine(const std::vector<std::string>& command) {
     return line;
 }
 
+std::string qemuShellLine(const std::vector<std::string>& command) {
+    return shellLine(command) + " " + std::to_string(host::channelDescriptor) + ">&2";
+}
+
 namespace {
 
 /// QEMU's own complaint in what it wrote to standard error: its lines other than
-/// warnings. The kernel's semihosting exit ends QEMU without a word, so a status
-/// that comes with one is QEMU's (it could not start, or a signal ended it).
+/// warnings. The kernel's semihosting exit ends QEMU without a word, and its text
+/// has a channel of its own, so a status that comes with one is QEMU's (it could not
+/// start, or a signal ended it).
 std::string qemuComplaint(const std::string& errorOutput) {
     std::string complaint;
     std::size_t start = 0;
@@ -62,7 +69,8 @@ std::string qemuComplaint(const std::string& errorOutput) {
 
 QemuReport runSnapshotInQemu(const MachineProfile& profile, const SnapshotInfo& info,
                              const std::filesystem::path& snapshot, std::optional<std::chrono::milliseconds> timeout,
-                             std::optional<int> gdbPort, const host::ProcessWatch& watch) {
+                             std::optional<int> gdbPort, const host::ProcessWatch& watch,
+                             const std::vector<int>& passed) {
     QemuReport report;
     QemuMachine model = qemuMachineFor(profile);
     std::uint64_t ramEnd = std::uint64_t{info.ramStart} + info.ramSize;
@@ -70,7 +78,11 @@ QemuReport runSnapshotInQemu(const MachineProfile& profile, const SnapshotInfo& 
         report.detail = std::string("the machine's RAM does not fit QEMU's ") + model.name + " model";
         return report;
     }
-    host::ProcessResult run = host::runProcess(qemuCommand(profile, snapshot, gdbPort), timeout, watch);
+    host::ProcessWatch ours = watch;
+    if (!ours.onChannelOutput) ours.onChannelOutput = [&report](std::string_view bytes) {
+        report.semihostingOutput.append(bytes);
+    };
+    host::ProcessResult run = host::runProcess(qemuCommand(profile, snapshot, gdbPort), timeout, ours, passed);
     report.serialOutput = run.output;
     report.timedOut = run.timedOut;
     report.interruptedBy = run.interruptedBy;
@@ -81,7 +93,8 @@ QemuReport runSnapshotInQemu(const MachineProfile& profile, const SnapshotInfo& 
     } else if (!report.ran) {
         report.detail = complaint;
     } else if (run.exitStatus) {
-        report.exitStatus = run.exitStatus;
+        report.wholeStatus = run.wholeExitStatus.has_value();
+        report.exitStatus = report.wholeStatus ? run.wholeExitStatus : run.exitStatus;
     } else if (!run.timedOut && run.interruptedBy == 0) {
         report.detail = "qemu-system-arm ended without an exit status";
     }

@@ -107,8 +107,16 @@ bool writeSnapshot(Machine& machine, const SwitchRecord& record, const std::file
         const std::uint8_t* page = physical == shimPage ? shim.data() : frame != nullptr ? frame : fill.data();
         written = writeAll(file, page, frameSize);
     }
-    if (!written) error = "can't write " + host::utf8Name(path) + ": " + std::strerror(file.error());
-    return written;
+    if (written) return true;
+    error = "can't write " + host::utf8Name(path) + ": " + std::strerror(file.error());
+    file = host::File();
+    // A part of a snapshot boots nothing; a device such as /dev/full stays.
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored)) &&
+        std::filesystem::remove(path, ignored)) {
+        error += " (the part written was removed)";
+    }
+    return false;
 }
 
 }  // namespace sandbox

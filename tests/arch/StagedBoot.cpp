@@ -5,7 +5,6 @@
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
 #include "console/Console.h"
-#include "load/ElfLoader.h"
 #include "memory/LockPagesMemoryManager.h"
 #include "sandbox/processor/BootHarness.h"
 #include "tests/support/MemoryFileManager.h"
@@ -56,9 +55,11 @@ public:
         fileManager = new NamedFiles(&console, files);
         return true;
     }
+    /// The ELF loader for any file, so that its checks name what is wrong with one.
     [[nodiscard]] bool attachLoader() override {
-        loader = new ElfLoader(&console, memoryManager.address(), *BootMenu::instance());
-        return true;
+        formats = kernelFormats().first(1);
+        readsAnyFileAsFirstFormat = true;
+        return BootController::attachLoader();
     }
 
 private:

@@ -51,4 +51,19 @@ TEST_F(TwoAttempts, BuildLineTwiceBannerOnceAndTheSecondReachesTheKernel) {
     EXPECT_NE(serial.find("console = 2\r\n"), std::string::npos);
 }
 
+// A window boot after a serial-console attempt hands the kernel the window's console
+// (1): the console the boot printed on, not the one the attempt before opened.
+TEST_F(TwoAttempts, AWindowBootAfterASerialAttemptHandsOverTheWindowConsole) {
+    machine.boxAnswers = {platform::answerNo};
+    EXPECT_FALSE(sandbox::runUntilSwitch([] { BootMenu::instance()->boot(); }));
+    ASSERT_NE(machine.serialLine.transcript().find("console = 2\r\n"), std::string::npos);
+
+    BootMenu::instance()->preferences.serialConsole = 0;
+    consolePage.text.clear();
+    machine.boxAnswers = {platform::answerYes};
+    std::optional<sandbox::SwitchRecord> left = sandbox::runUntilSwitch([] { BootMenu::instance()->boot(); });
+    ASSERT_TRUE(left) << utf8(consolePage.text);
+    EXPECT_NE(utf8(consolePage.text).find("console = 1\n"), std::string::npos) << utf8(consolePage.text);
+}
+
 }  // namespace

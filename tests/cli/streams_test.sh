@@ -95,6 +95,23 @@ if run 0 $sa $found --yes --quiet &&
 else
     fail "a quiet boot"
 fi
+# A reader that goes away costs the output, not the run: said once, status 1.
+( timeout 120 "$tembrel" $sa $found --yes 2> "$work/err" < /dev/null; echo $? > "$work/status" ) | head -1 > "$work/out"
+if [ "$(cat "$work/status")" -eq 1 ] && [ "$(cat "$work/err")" = "tembrel: can't write standard output" ]; then
+    echo "ok   standard output closed by its reader"
+else
+    echo "status $(cat "$work/status")"; fail "standard output closed by its reader"
+fi
+# A refusal says why, even when quiet: the damage the gzip reader found.
+gzip -n -c "$kernels/handover-sa11x0.elf" | python3 -c 'import sys
+data = bytearray(sys.stdin.buffer.read()); data[-6] ^= 0xFF; sys.stdout.buffer.write(data)' > "$work/s/Storage Card/bad.gz"
+if run 1 $sa --set kernelName=bad.gz --yes --quiet --no-save && [ ! -s "$work/out" ] &&
+    grep -q "^tembrel: bad.gz is damaged: CRC-32 mismatch at file offset" "$work/err" &&
+    grep -qx "tembrel: \[BOOT FAILED\] Can't initialize loader." "$work/err"; then
+    echo "ok   a quiet boot refused for damage says why"
+else
+    fail "a quiet boot refused for damage says why"
+fi
 if run 1 $sa --set kernelName=missing.gz --yes --quiet && [ ! -s "$work/out" ] &&
     grep -qx "tembrel: \[BOOT FAILED\] Can't open kernel image." "$work/err"; then
     echo "ok   a quiet boot that fails"

@@ -4,7 +4,9 @@
 # names): the ticks appear at a real terminal (script(1)) while the kernel still
 # runs, on the emulated core and in QEMU, and Ctrl-C typed there ends tembrel and
 # QEMU and keeps what was shown. A run that reaches its limit, a QEMU that cannot
-# start and a kernel's own status each end with an exit status of their own.
+# start and a kernel's own status each end with an exit status of their own. In QEMU
+# the kernel's status comes whole (ambiguous where the host hides it), and its
+# semihosting text is its output.
 set -u
 tembrel=$1
 kernels=$2
@@ -34,6 +36,35 @@ expect "a kernel in QEMU that exits with 2" 4 "--- kernel UART (QEMU) ---" "chat
     "kernel exited with status 2" -- --machine jornada720 --storage "$cards" --set "$(kernel exit=2)" --yes --qemu \
     --serial "$work/serial"
 grep -q "tick 3" "$work/serial" && grep -q "chatter: done" "$work/serial" || fail "QEMU's UART is not in --serial's file"
+# In QEMU too: the whole status, which QEMU's own exit status cuts to 8 bits.
+for status in 256 -256 3; do
+    expect "a kernel in QEMU that exits with $status" 4 "chatter: done" "kernel exited with status $status" -- \
+        --machine jornada720 --storage "$cards" --set "$(kernel exit=$status)" --yes --qemu
+done
+# Where the host refuses seccomp filters, only the low 8 bits come through, and
+# tembrel says the status is ambiguous instead of printing one.
+unwatched="$(dirname "$0")/without_exit_watch.py"
+if "$unwatched" true > /dev/null; then
+    real=$tembrel
+    printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$unwatched" "$real" > "$work/unwatched"
+    chmod +x "$work/unwatched"
+    tembrel=$work/unwatched
+    for case in 256:0:0 263:7:4; do
+        status=${case%%:*} low=${case#*:} low=${low%:*} code=${case##*:}
+        expect "a kernel in QEMU that exits with $status, its exit not watched" "$code" \
+            "kernel exited with a status whose low 8 bits are $low (ambiguous" -- \
+            --machine jornada720 --storage "$cards" --set "$(kernel exit=$status)" --yes --qemu
+        ! grep -q "kernel exited with status" "$work/out" || fail "a status that was not the kernel's was printed"
+    done
+    tembrel=$real
+fi
+# Text the kernel writes through semihosting is its output, not QEMU's complaint.
+for status in 0 2; do
+    expect "a kernel in QEMU that says hello through semihosting and exits with $status" $((status == 0 ? 0 : 4)) \
+        "hello from kernel" "kernel exited with status $status" -- \
+        --machine jornada720 --storage "$cards" --set "$(kernel "hello=1 exit=$status")" --yes --qemu
+    ! grep -q "QEMU failed" "$work/out" || fail "the kernel's semihosting text was taken for QEMU's"
+done
 
 # A kernel that never ends, at its limits.
 # What a second shows depends on the machine's load; the ending does not.

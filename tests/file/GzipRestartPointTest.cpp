@@ -36,6 +36,8 @@ protected:
         file = openGzip("f");
         ASSERT_NE(file, nullptr);
         file->setRestartLimits({spacing, 64});
+        // What the points alone save: every read is decoded.
+        file->setKeeping(GzipFileManager::keepingNothing);
         ASSERT_TRUE(file->open(u"f", 3));
     }
 

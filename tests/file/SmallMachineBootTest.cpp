@@ -1,7 +1,7 @@
 // On a 16 MiB handheld the page pool and the boot loader's heap share what Windows CE
 // leaves the program, so heap held while the pool is taken could cost a boot. The
 // largest memory-disk image that boots beside a gzip kernel must be the same whether
-// the reader keeps restart points or not.
+// the reader keeps restart points and content decoded or neither.
 #include <cstdlib>
 #include <string>
 
@@ -23,18 +23,28 @@ constexpr GzipRestartIndex::Limits closePoints{64u << 10, GzipRestartIndex::defa
 // kernel is linked, bounds what boots.
 constexpr std::uint32_t programMemory = 5u << 20;
 
-/// The boot controller of the handheld, with the reader's restart points as the test sets.
-class PointLimitsController : public ArmBootController {
+/// What the reader keeps to go faster.
+struct Spare {
+    GzipRestartIndex::Limits points;
+    GzipFileManager::Keeping content;
+};
+const Spare nothingSpare{{closePoints.spacing, 0}, GzipFileManager::keepingNothing};
+const Spare allSpare{closePoints, GzipFileManager::keepingDefault};
+
+/// The boot controller of the handheld, with the reader's spare heap as the test sets.
+class SpareController : public ArmBootController {
 public:
-    explicit PointLimitsController(GzipRestartIndex::Limits limits) : limits(limits) {}
+    explicit SpareController(Spare spare) : spare(spare) {}
     [[nodiscard]] bool create() override {
         if (!ArmBootController::create()) return false;
-        static_cast<GzipFileManager*>(fileManager.get())->setRestartLimits(limits);
+        auto* reader = static_cast<GzipFileManager*>(fileManager.get());
+        reader->setRestartLimits(spare.points);
+        reader->setKeeping(spare.content);
         return true;
     }
 
 private:
-    GzipRestartIndex::Limits limits;
+    Spare spare;
 };
 
 class SmallMachineBoot : public SandboxTest, public ::testing::WithParamInterface<const char*> {
@@ -48,7 +58,7 @@ protected:
 
     /// Boots, on a fresh machine, the kernel beside an image of `imagePages` pages;
     /// true when the boot loader reached the switch.
-    bool boots(std::uint32_t imagePages, GzipRestartIndex::Limits limits) {
+    bool boots(std::uint32_t imagePages, Spare spare) {
         BootController::destroyInstance();
         Console::destroyInstance();
         BootMenu::destroyInstance();
@@ -59,7 +69,7 @@ protected:
         fresh.frames.setProgramMemory(programMemory);
         storage.write("Storage Card/miniroot.fs", std::string(std::size_t{imagePages} * page, 'm'));
 
-        BootController::install(std::make_unique<PointLimitsController>(limits));
+        BootController::install(std::make_unique<SpareController>(spare));
         BootMenu& menu = *BootMenu::instance();
         for (std::int32_t i = 0; menu.platformName(i) != nullptr; ++i) {
             if (std::u16string_view(menu.platformName(i)) == profile.name) menu.selectPlatform(i);
@@ -74,13 +84,13 @@ protected:
 
     /// The most pages of image that boot, by bisection between none and as many as,
     /// with the kernel, fill program memory.
-    std::uint32_t largestImage(GzipRestartIndex::Limits limits) {
+    std::uint32_t largestImage(Spare spare) {
         std::uint32_t booting = 0;
         std::uint32_t failing = (programMemory - kernelBytes) / page;
-        EXPECT_TRUE(boots(booting, limits));
+        EXPECT_TRUE(boots(booting, spare));
         while (failing - booting > 1) {
             std::uint32_t middle = booting + (failing - booting) / 2;
-            (boots(middle, limits) ? booting : failing) = middle;
+            (boots(middle, spare) ? booting : failing) = middle;
         }
         return booting;
     }
@@ -88,11 +98,11 @@ protected:
     const sandbox::MachineProfile& profile;
 };
 
-TEST_P(SmallMachineBoot, RestartPointsNeverShrinkWhatBoots) {
-    std::uint32_t without = largestImage({closePoints.spacing, 0});
+TEST_P(SmallMachineBoot, SpareHeapNeverShrinksWhatBoots) {
+    std::uint32_t without = largestImage(nothingSpare);
     EXPECT_GT(without, 0u);
-    EXPECT_TRUE(boots(without, closePoints));
-    EXPECT_FALSE(boots(without + 1, closePoints));
+    EXPECT_TRUE(boots(without, allSpare));
+    EXPECT_FALSE(boots(without + 1, allSpare));
 }
 
 INSTANTIATE_TEST_SUITE_P(SixteenMiB, SmallMachineBoot, ::testing::Values("ipaq-h3100", "jornada820"),

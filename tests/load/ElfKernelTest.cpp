@@ -59,7 +59,7 @@ protected:
     }
 
     ReadElfListing listing;
-    ElfLoader loader{&console, &memoryManager, *BootMenu::instance()};
+    ElfLoader loader{&console, &memoryManager, *BootMenu::instance(), DestinationRule::asLinked};
 };
 
 TEST_F(ElfKernelTest, HeaderVariantsThatAreWrongInOneWay) {

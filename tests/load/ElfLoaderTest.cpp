@@ -59,7 +59,7 @@ protected:
         return allocated;
     }
 
-    ElfLoader loader{&console, &memoryManager, *BootMenu::instance()};
+    ElfLoader loader{&console, &memoryManager, *BootMenu::instance(), DestinationRule::asLinked};
     std::uint32_t size = 0;
 };
 

@@ -121,11 +121,12 @@ TEST_F(MemoryManagerPoolTest, TaggedPageClearsOnlyItsSlot) {
 /// Heap held only to go faster, as the gzip reader's restart points are.
 class SpareBlock : private SpareHeap {
 public:
-    explicit SpareBlock(std::size_t bytes) : block(makeHeapArray<std::uint8_t>(bytes, HeapUse::spare)) {}
+    explicit SpareBlock(std::size_t bytes, Order order = Order::first)
+        : SpareHeap(order), block(makeHeapArray<std::uint8_t>(bytes, HeapUse::spare)) {}
     bool held() const { return block != nullptr; }
 
 private:
-    bool release() override {
+    bool releasePiece() override {
         bool was = held();
         block.reset();
         return was;
@@ -147,6 +148,20 @@ TEST_F(MemoryManagerPoolTest, SpareHeapGivesWayToThePoolAndToNeededHeapOnly) {
     ASSERT_TRUE(second.held());
     EXPECT_NE(makeHeapArray<std::uint8_t>(2u << 20), nullptr);
     EXPECT_FALSE(second.held());
+}
+
+// The pool takes only the pieces it lacks, those held to go first before the others.
+TEST_F(MemoryManagerPoolTest, SpareHeapGivesWayAPieceAtATimeFirstOrderFirst) {
+    SpareBlock late(9u << 19, SpareHeap::Order::last);
+    SpareBlock early(9u << 19);
+    SpareBlock earlier(9u << 19);
+    ASSERT_TRUE(late.held() && early.held() && earlier.held());
+    ASSERT_TRUE(allocateFor(6u << 20));
+    EXPECT_TRUE(late.held());
+    EXPECT_NE(early.held(), earlier.held());
+
+    ASSERT_TRUE(allocateFor(13u << 20));
+    EXPECT_FALSE(early.held() || earlier.held() || late.held());
 }
 
 TEST_F(MemoryManagerPoolTest, FailuresToObtainTheTableOrTheBlock) {

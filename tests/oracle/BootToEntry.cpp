@@ -6,6 +6,7 @@
 #include "host/CodePage.h"
 #include "sandbox/processor/BootHarness.h"
 #include "sandbox/processor/MachineExecution.h"
+#include "tests/support/ReaderController.h"
 
 namespace {
 
@@ -48,7 +49,10 @@ BootOutcome bootToKernelEntry(const BootRequest& request) {
     menu->consoleTab = &page;
     choose(*menu, request);
     Console::instance();
-    BootController::instance();
+    GzipFileManager* reader = nullptr;
+    GzipFileManager::Keeping keeping =
+        request.decodeEveryRead ? GzipFileManager::keepingNothing : GzipFileManager::keepingDefault;
+    BootController::install(std::make_unique<ReaderController>(keeping, reader));
     std::optional<sandbox::SwitchRecord> left = sandbox::runUntilSwitch([menu] { menu->boot(); });
     menu->consoleTab = nullptr;
 

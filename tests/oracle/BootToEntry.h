@@ -15,6 +15,8 @@ struct BootRequest {
     std::u16string imageName;      // the memory-disk image; empty for none
     bool safetyMessage = true;
     bool pauseBeforeBoot = true;
+    /// The gzip reader keeps nothing decoded: every read inflates, as a reference.
+    bool decodeEveryRead = false;
 };
 
 struct BootOutcome {

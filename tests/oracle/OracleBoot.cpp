@@ -27,6 +27,8 @@ struct Options {
     std::string from;
     std::string to;
     std::string out;
+    std::string transcript;
+    bool decodeEveryRead = false;
 };
 
 /// [from, to) of the machine's RAM into `path`; false when it is not all RAM.
@@ -46,8 +48,9 @@ int run(const Options& options) {
         return 2;
     }
     BootRequest request{host::fromUtf8(options.kernel), host::fromUtf8(options.image), options.safetyMessage,
-                        options.pauseBeforeBoot};
+                        options.pauseBeforeBoot, options.decodeEveryRead};
     BootOutcome outcome = bootToKernelEntry(request);
+    if (!options.transcript.empty()) std::ofstream(options.transcript) << outcome.transcript;
     if (!outcome.entry) {
         std::fprintf(stderr, "oracle_boot: %s\n%s", outcome.failure.c_str(), outcome.transcript.c_str());
         return 1;
@@ -79,6 +82,8 @@ int main(int argc, char** argv) {
     app.add_option("--from", options.from, "first physical address to write out")->required();
     app.add_option("--to", options.to, "physical address behind the last one")->required();
     app.add_option("--out", options.out, "file for the RAM bytes")->required();
+    app.add_option("--transcript", options.transcript, "file for what the Console showed");
+    app.add_flag("--decode-every-read", options.decodeEveryRead, "the gzip reader keeps nothing decoded");
     CLI11_PARSE(app, argc, argv);
     int status = run(options);
     BootController::destroyInstance();

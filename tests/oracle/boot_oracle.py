@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Boots random kernels, one per seed, through the whole boot loader on sandbox
 machines and compares the RAM at the kernel entry with what the kernel file and the
-memory-disk image say it must hold.
+memory-disk image say it must hold. A gzip kernel or image is booted a second time
+with the reader decoding every read, keeping nothing: the Console and the RAM must be
+the same.
 
 Usage: boot_oracle.py --tool ORACLE_BOOT --work FOLDER FIRST_SEED COUNT"""
 import argparse
+import re
 import shutil
 import subprocess
 import sys
@@ -25,9 +28,9 @@ def describe(seed, kernel):
         ", gzip" if kernel.gzip_kernel else "")
 
 
-def boot(tool, kernel, names, storage, low, high, dump, seed):
+def boot(tool, kernel, names, storage, low, high, dump, seed, extra=()):
     command = [tool, "--machine", kernel.machine, "--storage", str(storage), "--kernel", names[0],
-               "--from", hex(low), "--to", hex(high), "--out", str(dump)]
+               "--from", hex(low), "--to", hex(high), "--out", str(dump)] + list(extra)
     if names[1]:
         command += ["--image", names[1]]
     # The boxes are answered Yes/OK; both settings only add questions and notices.
@@ -52,6 +55,32 @@ def check_entry(seed, line, elf, ranges, physical, argc):
     return problems
 
 
+def console_text(path):
+    """What the Console showed, but for the virtual address of the second-stage loader's
+    page: in the sandbox that is where the host put the pool, different in every run."""
+    return re.sub(r"vaddr=0x[0-9a-f]+", "vaddr=", path.read_text())
+
+
+def compare_decoding_every_read(tool, kernel, names, storage, window, folder, seed):
+    """Boots again with every read decoded; the number of differences from the boot
+    that kept content decoded."""
+    dump = folder / "ram-decoded.bin"
+    transcript = folder / "console-decoded.txt"
+    result = boot(tool, kernel, names, storage, window[0], window[1], dump, seed,
+                  ["--transcript", str(transcript), "--decode-every-read"])
+    differences = 0
+    if result.returncode != 0:
+        print("seed %d: decoding every read, the boot failed (status %d)" % (seed, result.returncode))
+        return 1
+    if console_text(transcript) != console_text(folder / "console.txt"):
+        print("seed %d: the Console differs when every read is decoded" % seed)
+        differences += 1
+    if dump.read_bytes() != (folder / "ram.bin").read_bytes():
+        print("seed %d: the RAM differs when every read is decoded" % seed)
+        differences += 1
+    return differences
+
+
 def run_seed(tool, work, seed):
     """Boots one random kernel; returns the number of mismatches."""
     kernel = kernel_gen.random_kernel(seed)
@@ -64,7 +93,8 @@ def run_seed(tool, work, seed):
     physical = expected_memory.to_physical(kernel.family)
     low, high = expected_memory.window(ranges, physical)
     dump = folder / "ram.bin"
-    result = boot(tool, kernel, names, storage, low, high, dump, seed)
+    transcript = folder / "console.txt"
+    result = boot(tool, kernel, names, storage, low, high, dump, seed, ["--transcript", str(transcript)])
     if result.returncode != 0:
         print("%s\n  the boot failed (status %d):\n%s%s" % (describe(seed, kernel), result.returncode,
                                                            result.stdout, result.stderr))
@@ -77,6 +107,8 @@ def run_seed(tool, work, seed):
     argc = 2 if kernel.image is not None else 1
     mismatches = check_entry(seed, result.stdout.strip(), elf, ranges, physical, argc)
     mismatches += expected_memory.compare(ranges, physical, low, dump.read_bytes(), report)
+    if kernel.gzip_kernel or kernel.gzip_image:
+        mismatches += compare_decoding_every_read(tool, kernel, names, storage, (low, high), folder, seed)
     if mismatches:
         print("  " + describe(seed, kernel) + "; its files are in " + str(folder))
     else:

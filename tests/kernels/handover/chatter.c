@@ -1,11 +1,13 @@
 /* A kernel that talks for a while: numbered ticks on the UART with a pause between
  * them, then the emulator's end through semihosting. Words of its command line:
  *   ticks=N   print N ticks (default 3); ticks=0: print them for ever
- *   exit=N    end with status N, a signed decimal (default 0) */
+ *   exit=N    end with status N, a signed decimal (default 0)
+ *   hello=1   also say hello on the emulator's console through semihosting */
 #include "report.h"
 #include "serial.h"
 
 struct BootInfo;
+extern void semihostingWrite(const char* text);
 extern int kernelMain(int argc, const char* const* argv, const struct BootInfo* info, unsigned int difference);
 
 /* The value of `word` when it is `name` followed by a decimal; `fallback` else. */
@@ -32,11 +34,14 @@ int kernelMain(int argc, const char* const* argv, const struct BootInfo* info, u
     serialInit();
     int ticks = 3;
     int status = 0;
+    int hello = 0;
     for (int i = 1; i < argc; ++i) {
         ticks = option(argv[i], "ticks=", ticks);
         status = option(argv[i], "exit=", status);
+        hello = option(argv[i], "hello=", hello);
     }
     put("chatter: talking\n");
+    if (hello) semihostingWrite("hello from kernel\n");
     for (int tick = 1; ticks == 0 || tick <= ticks; ++tick) {
         pause();
         put("tick ");

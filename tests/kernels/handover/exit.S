@@ -16,3 +16,14 @@ exitKernel:
         svc     0x123456
 4:      b       4b
         .size   exitKernel, . - exitKernel
+
+@ Writes the zero-terminated `text` (r0) to the emulator's console through
+@ semihosting SYS_WRITE0.
+        .global semihostingWrite
+        .type   semihostingWrite, %function
+semihostingWrite:
+        mov     r1, r0
+        mov     r0, #0x04
+        svc     0x123456
+        mov     pc, lr
+        .size   semihostingWrite, . - semihostingWrite
