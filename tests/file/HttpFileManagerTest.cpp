@@ -256,6 +256,19 @@ ScriptedReply dripping(const std::string& reply) {
     return dripped;
 }
 
+/// `header`, then `body` in pieces 300 ms apart, each receive well inside the
+/// time-out: three single bytes and then the rest of a KiB, 1 KiB in every 1.2 s. Each
+/// 1 s window gets too little, and the bulk of what it lacks comes just after it ends.
+ScriptedReply behindEachWindow(const std::string& header, const std::string& body) {
+    ScriptedReply reply{{header}};
+    for (std::size_t at = 0; at < body.size(); at += 1024) {
+        for (std::size_t i = 0; i < 3; ++i) reply.parts.push_back(body.substr(at + i, 1));
+        reply.parts.push_back(body.substr(at + 3, 1021));
+    }
+    reply.pause = std::chrono::milliseconds(300);
+    return reply;
+}
+
 const FaultCase faultCases[] = {
     {"NotFound", always({{httpReply("404 Not Found", "Content-Length: 9\r\n", "not found")}}),
      "server replied \"HTTP/1.0 404 Not Found\".\n"},
@@ -276,6 +289,10 @@ const FaultCase faultCases[] = {
     {"DripInTheHeader", always(dripping(httpReply("200 OK", "Content-Length: 100\r\n"))),
      "receive too slow: less than 1024 byte in 1 s.\n"},
     {"DripInTheBody", onGet(dripping(httpReply("200 OK", "Content-Length: 100\r\n", std::string(100, 'x')))),
+     "receive too slow: less than 1024 byte in 1 s.\n"},
+    {"DripBehindEachWindow",
+     onGet(behindEachWindow(httpReply("200 OK", "Content-Length: 4096\r\n"), std::string(4096, 'x')),
+           "Content-Length: 4096\r\n"),
      "receive too slow: less than 1024 byte in 1 s.\n"},
     {"StallInTheHeader", always({{"HTTP/1.0 200 OK\r\nContent-Le"}, true}), "receive timed out.\n"},
     {"ClosedInTheHeader", always({{"HTTP/1.0 200 OK\r\nContent-Le"}}), "No Content-Length.\n"},
