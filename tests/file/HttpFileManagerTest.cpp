@@ -61,6 +61,31 @@ TEST_F(HttpFileManagerTest, SendsTheRequestsByteForByte) {
         << output();
 }
 
+// A name is a file's path on the server: what may not stand in a request path as it
+// is goes as %XX, and a name written with %XX already is sent as it is.
+TEST_F(HttpFileManagerTest, NamesArePercentEncodedInTheRequestPath) {
+    const struct {
+        const char16_t* name;
+        const char* path;
+    } cases[] = {
+        {u"/my kernel.gz", "/my%20kernel.gz"},
+        {u"/a\"#<>[\\]^`{|}.gz", "/a%22%23%3C%3E%5B%5C%5D%5E%60%7B%7C%7D.gz"},
+        {u"/\u00e9t\u00e9.gz", "/%E9t%E9.gz"},
+        {u"/100%.gz", "/100%25.gz"},
+        {u"/50%2x", "/50%252x"},
+        {u"/already%20encoded.gz", "/already%20encoded.gz"},
+        {u"/~user/k-1_2.gz;v=1?size=small&x=y", "/~user/k-1_2.gz;v=1?size=small&x=y"},
+    };
+    for (const auto& c : cases) {
+        ScriptedHttpServer server(serving("abc"));
+        connect(server.port());
+        ASSERT_TRUE(manager.open(c.name, 3));
+        EXPECT_EQ(manager.size(), 3u) << c.path;
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(server.requests()[0].substr(0, server.requests()[0].find(" HTTP/")), std::string("HEAD ") + c.path);
+    }
+}
+
 TEST_F(HttpFileManagerTest, SizeTakesContentLengthInAnyLetterCase) {
     for (const char* name : {"Content-Length", "content-length", "CONTENT-LENGTH", "cOnTeNt-LeNgTh"}) {
         ScriptedHttpServer server([name](const std::string&) {
@@ -447,6 +472,10 @@ TEST_F(HttpFileManagerTest, RequestMustFitItsBuffer) {
     clearOutput();
     EXPECT_FALSE(manager.open(std::u16string(300, u'a').c_str(), 3));
     EXPECT_EQ(output(), "buffer insufficeint. 301 > 260\n");
+    clearOutput();
+    // Each space costs three bytes of the request.
+    EXPECT_FALSE(manager.open((u"/" + std::u16string(fits.size() / 2, u' ')).c_str(), 3));
+    EXPECT_NE(output().find("request too long"), std::string::npos) << output();
 }
 
 TEST_F(HttpFileManagerTest, LongHostNameShortensTheNames) {
