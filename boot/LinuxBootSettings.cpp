@@ -57,9 +57,10 @@ bool parseNumber(std::string_view text, std::uint32_t& number) {
 }
 
 /// Copies the words of `options` into the command line, one blank apart, except the
-/// machine option, which sets the machine number instead: the kernel does not know
-/// it. False, with the reason printed, for a machine option without a number.
-bool splitOptions(const char* options, LinuxBoot& boot, Console& console) {
+/// machine option, which sets the machine number instead (`chosen` then): the kernel
+/// does not know it. False, with the reason printed, for a machine option without a
+/// number.
+bool splitOptions(const char* options, LinuxBoot& boot, bool& chosen, Console& console) {
     std::size_t length = 0;
     const char* cursor = options;
     while (*cursor != 0) {
@@ -76,6 +77,7 @@ bool splitOptions(const char* options, LinuxBoot& boot, Console& console) {
                 console.print(u"%S is not a machine number.\n", shown);
                 return false;
             }
+            chosen = true;
             continue;
         }
         // The options are at most half the kernel's limit even in a double-byte code page.
@@ -104,8 +106,11 @@ bool BootController::describeLinuxBoot(LinuxBoot& boot) {
                                      : platform::wideToNarrow(options.data(), static_cast<std::int32_t>(options.size()),
                                                               narrow, sizeof narrow - 1);
     narrow[n > 0 ? n : 0] = 0;
-    if (!splitOptions(narrow, boot, *console)) return false;
-    if (boot.machineNumber == 0) {
+    // 0 is a machine number like any other when the user gives it; only the table
+    // uses it for a platform that has none.
+    bool chosen = false;
+    if (!splitOptions(narrow, boot, chosen, *console)) return false;
+    if (!chosen && boot.machineNumber == 0) {
         console->print(u"this platform has no Linux machine number: give one as mtype=N in the extra kernel options.\n");
         return false;
     }

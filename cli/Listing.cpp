@@ -4,15 +4,16 @@
 #include <cstdio>
 
 #include "cli/Json.h"
+#include "cli/TerminalText.h"
 
 namespace {
 
 void printText(const ListedEntry& e) {
     std::string size = e.type == 'd' ? "-" : std::to_string(e.size);
-    std::printf("%c %10s %s", e.type, size.c_str(), e.name.c_str());
-    if (e.type == 'l') std::printf(" -> %s", e.target.c_str());
+    std::printf("%c %10s %s", e.type, size.c_str(), terminalText(e.name).c_str());
+    if (e.type == 'l') std::printf(" -> %s", terminalText(e.target).c_str());
     if (e.contentSize) std::printf(" (gzip, %u bytes)", *e.contentSize);
-    if (!e.damage.empty()) std::printf(" (gzip, damaged: %s)", e.damage.c_str());
+    if (!e.damage.empty()) std::printf(" (gzip, damaged: %s)", terminalText(e.damage).c_str());
     std::printf("\n");
 }
 

@@ -17,6 +17,6 @@ struct ListedEntry {
 
 /// Prints the entries sorted by name, one a line: type, size ("-" for a directory),
 /// name, then " -> target" for a link, " (gzip, N bytes)" for a gzip file, or
-/// " (gzip, damaged: ...)" for one the reader refuses. With `json`, the same as a
+/// " (gzip, damaged: ...)" for one the reader refuses; control characters escaped. With `json`, the same as a
 /// JSON array of objects (docs/json.md).
 void printListing(std::vector<ListedEntry> entries, bool json);

@@ -58,6 +58,10 @@ std::uint32_t HttpConnection::receive(char* buffer, std::uint32_t wanted, std::u
     }
     std::uint32_t total = 0;
     while (total < enough) {
+        if (!awaitData()) {
+            receiveFailed = true;
+            break;
+        }
         std::uint32_t room = std::min(wanted - total, largestReceive);
         std::int32_t received = platform::receiveSocket(socket, buffer + total, static_cast<std::int32_t>(room), 0);
         if (received < 0) {
@@ -68,10 +72,7 @@ std::uint32_t HttpConnection::receive(char* buffer, std::uint32_t wanted, std::u
         total += static_cast<std::uint32_t>(received);
         if (debugLevel > 2) (*console)->print(u"size %d readed %d byte(+%d)\n", wanted, total, received);
         if (received == 0) break;
-        if (!keepsPace(static_cast<std::uint32_t>(received))) {
-            receiveFailed = true;
-            break;
-        }
+        windowBytes += static_cast<std::uint32_t>(received);
     }
     if (debugLevel > 1) (*console)->print(u"total read %d byte\n", total);
     return total;
@@ -81,18 +82,30 @@ std::uint32_t HttpConnection::receive(char* buffer, std::uint32_t wanted, std::u
 // sends a byte now and then starts that wait afresh every time and would hold the
 // boot for ever. So a reply must also keep a pace: from the connection's first
 // receive on, every window of pace.windowSeconds must bring pace.leastBytes, far
-// less than any sound link carries (the boot's 1 KiB in 30 s is 34 byte/s). A window
-// is judged when a receive returns after it has passed, so a server that falls
-// behind is given up on at most one network time-out after its window ended.
-bool HttpConnection::keepsPace(std::uint32_t received) {
-    windowBytes += received;
-    std::uint32_t now = platform::tickCount();
-    if (now - windowStart < std::uint64_t{pace.windowSeconds} * 1000) return true;
-    if (windowBytes < pace.leastBytes) {
-        (*console)->print(u"receive too slow: less than %u byte in %u s.\n", pace.leastBytes, pace.windowSeconds);
-        return false;
+// less than any sound link carries (the boot's 1 KiB in 30 s is 34 byte/s). The wait
+// for data ends with its window, so a window is judged by the clock when it ends, not
+// when the server next chooses to send: one that brings too little fails the reply
+// then, whatever comes after it.
+bool HttpConnection::awaitData() {
+    std::uint64_t window = std::max<std::uint64_t>(std::uint64_t{pace.windowSeconds} * 1000, 1);
+    for (;;) {
+        std::uint32_t elapsed = platform::tickCount() - windowStart;
+        if (elapsed >= window) {
+            if (windowBytes < pace.leastBytes) {
+                (*console)->print(u"receive too slow: less than %u byte in %u s.\n", pace.leastBytes,
+                                  pace.windowSeconds);
+                return false;
+            }
+            windowStart += elapsed;
+            windowBytes = 0;
+            continue;
+        }
+        auto left = static_cast<std::uint32_t>(std::min<std::uint64_t>(window - elapsed, 0xFFFFFFFF));
+        std::int32_t ready = platform::waitToReceive(socket, left);
+        if (ready > 0) return true;
+        if (ready < 0) {
+            reportFailure(u"receive");
+            return false;
+        }
     }
-    windowStart = now;
-    windowBytes = 0;
-    return true;
 }

@@ -42,9 +42,9 @@ public:
 
 private:
     void reportFailure(const char16_t* operation);
-    /// Counts `received` bytes against the pace; false, after a message, when a
-    /// window has passed with too few.
-    [[nodiscard]] bool keepsPace(std::uint32_t received);
+    /// Waits until a receive would return at once; false, after a message, when the
+    /// wait fails or a window of the pace ends with too few bytes.
+    [[nodiscard]] bool awaitData();
 
     const platform::SocketAddress& server;
     platform::Socket socket;

@@ -18,8 +18,9 @@ constexpr std::uint32_t headerChunk = 255;
 
 }  // namespace
 
-// The names go into the request as they stand, so a line feed or carriage return in
-// one would end its line and let the rest of the name add header lines of its own.
+// The host name goes into the request as it stands, so a line feed or carriage return
+// in it would end its line and let the rest add header lines of its own; in a file
+// name such a byte is taken for a mistake rather than encoded.
 bool HttpFileManager::plainName(const char* name) const {
     std::string_view text(name);
     auto control = std::find_if(text.begin(), text.end(), isControlByte);
@@ -35,13 +36,19 @@ bool HttpFileManager::buildRequest(const char* method) {
     if (!plainName(fileName) || !plainName(hostName)) return false;
     const char* parts[] = {method, fileName, versionText, hostName, agentText};
     std::size_t needed = 1;
-    for (const char* part : parts) needed += std::strlen(part);
+    for (const char* part : parts) needed += part == fileName ? encodedPathLength(part) : std::strlen(part);
     if (needed > sizeof request) {
         (*console)->print(u"request too long: %d > %d byte.\n", needed, sizeof request);
         return false;
     }
     request[0] = 0;
-    for (const char* part : parts) std::strcat(request, part);
+    for (const char* part : parts) {
+        if (part == fileName) {
+            encodePath(request + std::strlen(request), part);
+        } else {
+            std::strcat(request, part);
+        }
+    }
     return true;
 }
 

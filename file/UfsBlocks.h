@@ -60,8 +60,10 @@ using EntryVisitor = bool (*)(void* context, std::uint32_t number, const char* n
 
 /// Hands the entries of the current inode, a directory, to `visit` in order, a block at
 /// a time past its holes, until it returns true: ok then, no such file when the entries
-/// run out, or the read's failure. A damaged entry ends its block and the walk goes on
-/// with the next; when the entries then run out, the reason names the first damaged block.
+/// run out, or the read's failure. A damaged entry, or a first record in a directory
+/// block that is not all zeros, ends that 512-byte block and the walk goes on with the
+/// next; when the entries then run out, the reason names the first damaged block by its
+/// offset in the directory.
 [[nodiscard]] IoResult walkDirectory(OpenFile& file, EntryVisitor visit, void* context);
 
 /// Finds `name` (`length` bytes) in the current inode, a directory: no such file when

@@ -1,5 +1,6 @@
 // The directory walk. Entries come from the card, so each one is checked against the
 // block it lies in before its name is looked at.
+#include <algorithm>
 #include <cstring>
 
 #include "file/IoResult.h"
@@ -10,20 +11,24 @@ namespace {
 
 enum class Walk { goOn, stopped, damaged };
 
-/// Hands the entries of one directory block of `length` bytes to `visit`, up to the
-/// first damaged entry, which ends the block: nothing after it can be trusted.
+bool allZero(const std::uint8_t* bytes, std::uint32_t length) {
+    return std::all_of(bytes, bytes + length, [](std::uint8_t byte) { return byte == 0; });
+}
+
+/// Hands the entries of one directory block of `length` bytes (at most 512) to
+/// `visit`, up to the first damaged entry, which ends the block: nothing after it in
+/// the block can be trusted, but no entry crosses into the next.
 Walk walkBlock(const std::uint8_t* block, std::uint32_t length, bool newFormat, EntryVisitor visit, void* context) {
     std::uint32_t offset = 0;
     while (offset < length) {
         const std::uint8_t* entry = block + offset;
         if (length - offset < ufs::entryHeaderBytes) return Walk::damaged;
         std::uint32_t record = ufs::entryRecordLength(entry);
-        // A block that starts with an empty record holds no entries.
-        if (record == 0) return offset == 0 ? Walk::goOn : Walk::damaged;
         std::uint32_t nameLength = ufs::entryNameLength(entry, newFormat);
         if (record < ufs::entryHeaderBytes || record > length - offset ||
             nameLength > record - ufs::entryHeaderBytes) {
-            return Walk::damaged;
+            // Only a block never written, all zeros, holds no first entry.
+            return offset == 0 && allZero(block, length) ? Walk::goOn : Walk::damaged;
         }
         const auto* name = reinterpret_cast<const char*>(entry + ufs::entryHeaderBytes);
         if (ufs::entryInode(entry) != 0 && visit(context, ufs::entryInode(entry), name, nameLength)) return Walk::stopped;
@@ -44,8 +49,9 @@ IoResult walkDirectory(OpenFile& file, EntryVisitor visit, void* context) {
     UfsFile& state = *file.fileSystemData;
     bool newFormat = state.superblock.maxSymlinkLength > 0;
     std::uint64_t size = ufs::inodeSize(state.inode);
-    // A damaged entry costs only the rest of its block; the other blocks are still
-    // searched. Where the first one lay is told only when the entries run out.
+    // A damaged entry costs only the rest of its 512-byte directory block; the other
+    // blocks, those of the same file-system block too, are still searched. Where the
+    // first damaged one lay is told only when the entries run out.
     bool damaged = false;
     std::uint32_t damagedBlock = 0;
     for (state.seekPosition = 0; state.seekPosition < size;) {
@@ -56,11 +62,14 @@ IoResult walkDirectory(OpenFile& file, EntryVisitor visit, void* context) {
         std::uint32_t bytes = 0;
         result = bufReadFile(file, block, bytes);
         if (result != io::ok) return result;
-        Walk walk = walkBlock(block, bytes, newFormat, visit, context);
-        if (walk == Walk::stopped) return io::ok;
-        if (walk == Walk::damaged && !damaged) {
-            damaged = true;
-            damagedBlock = state.seekPosition;
+        for (std::uint32_t at = 0; at < bytes; at += ufs::directoryBlockBytes) {
+            std::uint32_t length = std::min(bytes - at, ufs::directoryBlockBytes);
+            Walk walk = walkBlock(block + at, length, newFormat, visit, context);
+            if (walk == Walk::stopped) return io::ok;
+            if (walk == Walk::damaged && !damaged) {
+                damaged = true;
+                damagedBlock = state.seekPosition + at;
+            }
         }
         state.seekPosition += bytes;
     }

@@ -36,6 +36,9 @@ inline std::uint32_t inodeGroup(const std::uint8_t* inode) { return le::load32(i
 
 // Directory entry fields.
 inline constexpr std::uint32_t entryHeaderBytes = 8;
+/// Directories are written in blocks of this size, which no entry crosses: each starts
+/// with an entry, and its records add up to its end.
+inline constexpr std::uint32_t directoryBlockBytes = 512;
 inline std::uint32_t entryInode(const std::uint8_t* entry) { return le::load32(entry); }
 inline std::uint16_t entryRecordLength(const std::uint8_t* entry) { return le::load16(entry + 4); }
 /// The name length: a byte in the new format, 16 bits in the old one.

@@ -36,6 +36,9 @@ public:
     /// Bytes received, 0 at the end of the stream, or -1; waits at most `timeoutMs`
     /// for the first byte.
     std::int64_t receive(void* buffer, std::size_t length, int timeoutMs);
+    /// True once a receive would not wait; false after `timeoutMs` (ETIMEDOUT) or on
+    /// failure.
+    bool waitReadable(int timeoutMs);
     int error() const { return error_; }
 
 private:

@@ -93,6 +93,12 @@ bool ZImageLoader::load() {
 // top: the platform's page pool tends to lie high, and the range must stay below the
 // limit the second-stage loader can write to (the PXA2x0 16 MiB window).
 bool ZImageLoader::placeFileSystemImage(std::uint32_t size, std::uint64_t& destination) {
+    // The kernel would be told of an initrd of 0 bytes and fail to unpack it long
+    // after the platform is gone.
+    if (size == 0) {
+        (*console)->print(u"initrd is empty: 0 bytes.\n");
+        return false;
+    }
     std::uint64_t reachEnd = std::uint64_t{imageAddress()} + zimage::kernelReach(facts);
     destination = (reachEnd + initrdAlignment - 1) / initrdAlignment * initrdAlignment;
     if (destination + size > boot.rangeLimit) {

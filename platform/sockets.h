@@ -66,6 +66,11 @@ std::int32_t connectSocket(Socket socket, const SocketAddress* address);
 std::int32_t sendSocket(Socket socket, const char* data, std::int32_t length, std::int32_t flags);
 /// Bytes received, 0 at the end of the stream, or socketError.
 std::int32_t receiveSocket(Socket socket, char* buffer, std::int32_t length, std::int32_t flags);
+/// Waits (as a select for reading does) until a receive on `socket` would return at
+/// once, with data, the end of the stream or a failure: 1 then, 0 when `milliseconds`
+/// pass first. When the network time-out is the shorter, it gives up then as a
+/// receive does: socketError, and socketLastError() answers errorTimedOut.
+std::int32_t waitToReceive(Socket socket, std::uint32_t milliseconds);
 std::int32_t closeSocket(Socket socket);
 /// The host's addresses, or null. The entry stays valid until the next lookup.
 const HostEntry* hostByName(const char* name);

@@ -66,8 +66,10 @@ std::int64_t TcpSocket::send(const void* data, std::size_t length) {
     return -1;
 }
 
+bool TcpSocket::waitReadable(int timeoutMs) { return waitFor(POLLIN, timeoutMs); }
+
 std::int64_t TcpSocket::receive(void* buffer, std::size_t length, int timeoutMs) {
-    if (!waitFor(POLLIN, timeoutMs)) return -1;
+    if (!waitReadable(timeoutMs)) return -1;
     for (;;) {
         ssize_t received = ::recv(fd_.get(), buffer, length, 0);
         if (received >= 0) return received;

@@ -108,8 +108,10 @@ std::int64_t TcpSocket::send(const void* data, std::size_t length) {
     return -1;
 }
 
+bool TcpSocket::waitReadable(int timeoutMs) { return waitFor(POLLRDNORM, timeoutMs); }
+
 std::int64_t TcpSocket::receive(void* buffer, std::size_t length, int timeoutMs) {
-    if (!waitFor(POLLRDNORM, timeoutMs)) return -1;
+    if (!waitReadable(timeoutMs)) return -1;
     int chunk = length > 0x40000000 ? 0x40000000 : static_cast<int>(length);
     int received = ::recv(socketOf(fd_.get()), static_cast<char*>(buffer), chunk, 0);
     if (received >= 0) return received;

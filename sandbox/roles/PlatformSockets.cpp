@@ -93,6 +93,15 @@ std::int32_t receiveSocket(Socket socket, char* buffer, std::int32_t length, std
     return received < 0 ? fail(socketCode(open->error())) : static_cast<std::int32_t>(received);
 }
 
+std::int32_t waitToReceive(Socket socket, std::uint32_t milliseconds) {
+    host::TcpSocket* open = find(socket);
+    if (open == nullptr) return fail(errorNotConnected);
+    bool shorter = milliseconds < network().timeoutMilliseconds;
+    if (open->waitReadable(shorter ? static_cast<int>(milliseconds) : timeout())) return 1;
+    if (shorter && open->error() == ETIMEDOUT) return 0;
+    return fail(socketCode(open->error()));
+}
+
 std::int32_t closeSocket(Socket socket) {
     if (network().sockets.erase(socket) == 0) return fail(errorNotConnected);
     return 0;

@@ -18,8 +18,8 @@ struct Case {
     const char* profile;
     std::uint32_t cpu, machine;
     const char16_t* options;
-    std::uint32_t machineNumber;  // 0: refused with `line`
-    const char* line;
+    std::uint32_t machineNumber;
+    const char* line;  // the refusal; empty when the loader is attached
     friend void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -55,7 +55,7 @@ TEST_P(LinuxBootSettings, MachineNumberOrRefusal) {
     consolePage.text.clear();
     bool attached = c->attachLoader();
     std::string text = utf8(consolePage.text);
-    ASSERT_EQ(attached, GetParam().machineNumber != 0) << text;
+    ASSERT_EQ(attached, *GetParam().line == 0) << text;
     if (!attached) {
         EXPECT_EQ(text, GetParam().line);
         EXPECT_EQ(c->loader, nullptr);
@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"H3660", "ipaq-h3660", 0x0C108000, 0x01C40202, u"", 22, ""},
         Case{"OptionOverridesTheTable", "jornada720", 0x0C108000, 0x02C20201, u"console=ttySA0 mtype=146", 146, ""},
         Case{"HexadecimalOption", "ws003sh", 0x0C208000, 0x01040100, u" mtype=0x196\t", 406, ""},
+        Case{"OptionZero", "jornada720", 0x0C108000, 0x02C20201, u"mtype=0", 0, ""},
+        Case{"OptionZeroWhereTheTableHasNone", "ws003sh", 0x0C208000, 0x01040100, u"mtype=0x0", 0, ""},
         Case{"NoNumberAtAll", "ws003sh", 0x0C208000, 0x01040100, u"console=ttyS0", 0,
              "this platform has no Linux machine number: give one as mtype=N in the extra kernel options.\n"},
         Case{"OptionWithoutANumber", "ws003sh", 0x0C208000, 0x01040100, u"mtype=4o6", 0,

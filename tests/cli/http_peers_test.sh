@@ -1,7 +1,8 @@
 #!/bin/sh
 # Peers that must not hang a boot or shape its requests: a server that holds the
-# connection open after each whole reply still serves a boot at once, and a kernel
-# or file name with a control character is refused before any request is sent.
+# connection open after each whole reply still serves a boot at once, a kernel name
+# with a space is sent percent-encoded, and a kernel or file name with a control
+# character is refused before any request is sent.
 set -u
 tembrel=$1
 kernels=$2
@@ -16,7 +17,7 @@ gzip -n -c "$kernels/miniroot.fs" > "$work/www/miniroot.fs"
 # Answers every request with the whole file and its Content-Length, then holds the
 # connection until the client closes it. Logs each request it gets.
 cat > "$work/holding_server.py" <<'EOF'
-import os, socket, sys, threading, time
+import os, socket, sys, threading, time, urllib.parse
 root, log = sys.argv[1], sys.argv[2]
 listener = socket.socket()
 listener.bind(("127.0.0.1", 0))
@@ -37,7 +38,7 @@ def answer(connection):
             with open(log, "a") as out:
                 out.write(repr(request) + "\n")
             method, target = request.split(b" ")[:2]
-            body = open(os.path.join(root, target.decode().lstrip("/")), "rb").read()
+            body = open(os.path.join(root, urllib.parse.unquote(target.decode()).lstrip("/")), "rb").read()
             connection.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body))
             if method == b"GET":
                 connection.sendall(body)
@@ -76,6 +77,19 @@ fi
 expect "a boot from a server that holds the connection" 0 "image: ok" "result: ok" "kernel exited with status 0" -- \
     boot --machine jornada720 --storage "$work/storage" --set "platform=HP Jornada 720 (US/UK)" \
     --set "kernelDirectory=$root" --set kernelName=/korvel.gz --set rootDevice=md --set rootImageName=/miniroot.fs --yes
+
+# A kernel name with a space goes into the request path percent-encoded.
+cp "$work/www/korvel.gz" "$work/www/my korvel.gz"
+: > "$work/requests.log"
+expect "a kernel name with a space" 0 "image: ok" "result: ok" -- \
+    boot --machine jornada720 --storage "$work/storage" --set "platform=HP Jornada 720 (US/UK)" \
+    --set "kernelDirectory=$root" --set "kernelName=/my korvel.gz" --set rootDevice=md \
+    --set rootImageName=/miniroot.fs --yes
+if grep -q "b'GET /my%20korvel.gz HTTP/1.0" "$work/requests.log" && ! grep -q "/my korvel" "$work/requests.log"; then
+    echo "ok   the space went as %20"
+else
+    echo "FAIL: the space was not encoded"; cat "$work/requests.log"; failures=$((failures + 1))
+fi
 
 # Names that would add header lines to the request.
 : > "$work/requests.log"

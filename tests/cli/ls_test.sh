@@ -78,4 +78,18 @@ check "an empty card folder" "" -- ls --storage "$work/storage" '\Storage Card\'
 fails "a card file" "not a directory" -- ls --storage "$work/storage" '\Storage Card\' boot/big.bin
 fails "a missing card folder" "no such folder" -- ls --storage "$work/storage" '\Storage Card\' nothing
 
+# Names that would clear the screen or forge a listing line, on a card and on UFS: shown
+# escaped, one line each.
+mkdir -p "$work/storage/Storage Card/odd" "$work/oddtree"
+clear=$(printf '\033[2Jcleared')
+forged=$(printf 'a\nf          1 forged')
+for dir in "$work/storage/Storage Card/odd" "$work/oddtree"; do
+    printf x > "$dir/$clear"
+    printf x > "$dir/$forged"
+done
+makefs -t ffs -o version=1 -B le -o bsize=4096,fsize=512 -M 1m "$work/odd.ufs" "$work/oddtree" > /dev/null
+escaped=$(printf '%s\n' 'f          1 \x1b[2Jcleared' 'f          1 a\x0af          1 forged')
+check "control characters in card names" "$escaped" -- ls --storage "$work/storage" '\Storage Card\' odd
+check "control characters in UFS names" "$escaped" -- ls --disk "2=$work/odd.ufs" 2:/
+
 [ "$failures" -eq 0 ]

@@ -89,6 +89,17 @@ expect "a platform without a machine number" 1 "this platform has no Linux machi
     "[BOOT FAILED] Can't attach loader." -- --machine ws003sh --set "platform=Sharp W-ZERO3 (WS003SH)" \
     --storage "$work/storage" --set "kernelDirectory=$card" --set kernelName=zimage-pxa.gz \
     --set extraKernelOptions=console=ttyS0 --set rootDevice=wd --set safetyMessage=0 --set pauseBeforeBoot=0
+# 0 is a machine number when it is given, even where the platform has one (the test
+# kernel itself takes 0 for a missing number, so the run stops at the jump).
+expect "machine number 0 from mtype=0" 0 "Linux machine number 0" "kernel entry 0xc0008000, r0=0x0 r1=0 r2=0xc0000100" -- \
+    --machine jornada720 --set "platform=HP Jornada 720 (US/UK)" --storage "$work/storage" \
+    --set "kernelDirectory=$card" --set kernelName=zimage-sa --set extraKernelOptions=mtype=0 --set rootDevice=wd \
+    --set safetyMessage=0 --set pauseBeforeBoot=0 --executor none
+: > "$work/storage/Storage Card/empty"
+expect "an empty initrd" 1 "initrd is empty: 0 bytes." "[BOOT FAILED] Can't load file system image to memory." -- \
+    --machine jornada720 --set "platform=HP Jornada 720 (US/UK)" --storage "$work/storage" \
+    --set "kernelDirectory=$card" --set kernelName=zimage-sa --set extraKernelOptions= --set rootDevice=md \
+    --set rootImageName=empty --set safetyMessage=0 --set pauseBeforeBoot=0
 head -c 15728640 /dev/zero > "$work/storage/Storage Card/large"
 expect "an initrd beyond the PXA2x0 window" 1 "initrd of 0xf00000 bytes does not fit between 0xa0200000 and 0xa1000000." \
     "[BOOT FAILED] Can't load file system image to memory." -- --machine ws003sh \

@@ -61,6 +61,31 @@ TEST_F(HttpFileManagerTest, SendsTheRequestsByteForByte) {
         << output();
 }
 
+// A name is a file's path on the server: what may not stand in a request path as it
+// is goes as %XX, and a name written with %XX already is sent as it is.
+TEST_F(HttpFileManagerTest, NamesArePercentEncodedInTheRequestPath) {
+    const struct {
+        const char16_t* name;
+        const char* path;
+    } cases[] = {
+        {u"/my kernel.gz", "/my%20kernel.gz"},
+        {u"/a\"#<>[\\]^`{|}.gz", "/a%22%23%3C%3E%5B%5C%5D%5E%60%7B%7C%7D.gz"},
+        {u"/\u00e9t\u00e9.gz", "/%E9t%E9.gz"},
+        {u"/100%.gz", "/100%25.gz"},
+        {u"/50%2x", "/50%252x"},
+        {u"/already%20encoded.gz", "/already%20encoded.gz"},
+        {u"/~user/k-1_2.gz;v=1?size=small&x=y", "/~user/k-1_2.gz;v=1?size=small&x=y"},
+    };
+    for (const auto& c : cases) {
+        ScriptedHttpServer server(serving("abc"));
+        connect(server.port());
+        ASSERT_TRUE(manager.open(c.name, 3));
+        EXPECT_EQ(manager.size(), 3u) << c.path;
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(server.requests()[0].substr(0, server.requests()[0].find(" HTTP/")), std::string("HEAD ") + c.path);
+    }
+}
+
 TEST_F(HttpFileManagerTest, SizeTakesContentLengthInAnyLetterCase) {
     for (const char* name : {"Content-Length", "content-length", "CONTENT-LENGTH", "cOnTeNt-LeNgTh"}) {
         ScriptedHttpServer server([name](const std::string&) {
@@ -256,6 +281,19 @@ ScriptedReply dripping(const std::string& reply) {
     return dripped;
 }
 
+/// `header`, then `body` in pieces 300 ms apart, each receive well inside the
+/// time-out: three single bytes and then the rest of a KiB, 1 KiB in every 1.2 s. Each
+/// 1 s window gets too little, and the bulk of what it lacks comes just after it ends.
+ScriptedReply behindEachWindow(const std::string& header, const std::string& body) {
+    ScriptedReply reply{{header}};
+    for (std::size_t at = 0; at < body.size(); at += 1024) {
+        for (std::size_t i = 0; i < 3; ++i) reply.parts.push_back(body.substr(at + i, 1));
+        reply.parts.push_back(body.substr(at + 3, 1021));
+    }
+    reply.pause = std::chrono::milliseconds(300);
+    return reply;
+}
+
 const FaultCase faultCases[] = {
     {"NotFound", always({{httpReply("404 Not Found", "Content-Length: 9\r\n", "not found")}}),
      "server replied \"HTTP/1.0 404 Not Found\".\n"},
@@ -276,6 +314,10 @@ const FaultCase faultCases[] = {
     {"DripInTheHeader", always(dripping(httpReply("200 OK", "Content-Length: 100\r\n"))),
      "receive too slow: less than 1024 byte in 1 s.\n"},
     {"DripInTheBody", onGet(dripping(httpReply("200 OK", "Content-Length: 100\r\n", std::string(100, 'x')))),
+     "receive too slow: less than 1024 byte in 1 s.\n"},
+    {"DripBehindEachWindow",
+     onGet(behindEachWindow(httpReply("200 OK", "Content-Length: 4096\r\n"), std::string(4096, 'x')),
+           "Content-Length: 4096\r\n"),
      "receive too slow: less than 1024 byte in 1 s.\n"},
     {"StallInTheHeader", always({{"HTTP/1.0 200 OK\r\nContent-Le"}, true}), "receive timed out.\n"},
     {"ClosedInTheHeader", always({{"HTTP/1.0 200 OK\r\nContent-Le"}}), "No Content-Length.\n"},
@@ -430,6 +472,10 @@ TEST_F(HttpFileManagerTest, RequestMustFitItsBuffer) {
     clearOutput();
     EXPECT_FALSE(manager.open(std::u16string(300, u'a').c_str(), 3));
     EXPECT_EQ(output(), "buffer insufficeint. 301 > 260\n");
+    clearOutput();
+    // Each space costs three bytes of the request.
+    EXPECT_FALSE(manager.open((u"/" + std::u16string(fits.size() / 2, u' ')).c_str(), 3));
+    EXPECT_NE(output().find("request too long"), std::string::npos) << output();
 }
 
 TEST_F(HttpFileManagerTest, LongHostNameShortensTheNames) {

@@ -73,7 +73,9 @@ TEST_F(SandboxSocketsTest, ConnectGivesUpAfterTheTimeOut) {
     ::close(listener);
 }
 
-TEST_F(SandboxSocketsTest, ReceiveGivesUpAfterTheTimeOut) {
+// The wait for data ends at the shorter of its own bound (0, the socket still good)
+// and the time-out (a failure, as a receive's); data ends it at once.
+TEST_F(SandboxSocketsTest, ReceiveAndItsWaitGiveUpAfterTheTimeOut) {
     int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -91,6 +93,14 @@ TEST_F(SandboxSocketsTest, ReceiveGivesUpAfterTheTimeOut) {
     EXPECT_EQ(platform::receiveSocket(socket, buffer, sizeof buffer, 0), platform::socketError);
     EXPECT_EQ(platform::socketLastError(), platform::errorTimedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(platform::waitToReceive(socket, 50), 0);
+    EXPECT_EQ(platform::waitToReceive(socket, 5000), platform::socketError);
+    EXPECT_EQ(platform::socketLastError(), platform::errorTimedOut);
+    int server = ::accept(listener, nullptr, nullptr);
+    ASSERT_EQ(::send(server, "k", 1, 0), 1);
+    EXPECT_EQ(platform::waitToReceive(socket, 5000), 1);
+    EXPECT_EQ(platform::receiveSocket(socket, buffer, sizeof buffer, 0), 1);
+    ::close(server);
     platform::closeSocket(socket);
     ::close(listener);
 }

@@ -110,8 +110,10 @@ void UfsBuilder::putEntry(std::string& block, std::uint32_t offset, const std::s
 }
 
 std::string UfsBuilder::entryBlock(const std::string& name, std::uint32_t inode) const {
+    // Entries never cross a 512-byte directory block: the others hold one free entry each.
     std::string block(options_.blockSize, '\0');
-    putEntry(block, 0, name, inode, static_cast<std::uint16_t>(options_.blockSize));
+    putEntry(block, 0, name, inode, 512);
+    for (std::uint32_t offset = 512; offset < options_.blockSize; offset += 512) putEntry(block, offset, "", 0, 512);
     return block;
 }
 

@@ -37,7 +37,7 @@ public:
     /// A directory `number` in `parent` of one block holding ".", ".." and `entries`.
     void addDirectory(std::uint32_t number, std::uint32_t parent,
                       const std::vector<std::pair<std::string, std::uint32_t>>& entries);
-    /// A whole directory block holding one entry, for `name`.
+    /// A whole file-system block of a directory holding one entry, for `name`.
     std::string entryBlock(const std::string& name, std::uint32_t inode) const;
     /// A regular file of `bytes` in direct blocks.
     void addFile(std::uint32_t number, std::string_view bytes);

@@ -1,5 +1,5 @@
 // A directory of two blocks in a makefs image, damaged in one entry of its first block:
-// the damage costs the rest of that block, not the directory. Lookups through the UFS
+// the damage costs the rest of its 512-byte directory block, not the directory. Lookups through the UFS
 // source still find the names of the other block. (`tembrel ls` of such a directory:
 // tests/cli/ls_damaged_directory_test.sh.)
 #include <gmock/gmock.h>
@@ -97,6 +97,12 @@ protected:
         }
         before = inBlock.at(19).second;
         after = inBlock.at(21).second;
+        for (const auto& [at, name] : inBlock) {
+            if (at % 4096 >= 512) {
+                nextDirectoryBlock = name;
+                break;
+            }
+        }
         GetParam().apply(image, inBlock.at(20).first);
         sandbox::attachDisk(1, std::vector<std::uint8_t>(image.begin(), image.end()));
     }
@@ -121,12 +127,16 @@ protected:
     std::string before;
     std::string after;
     std::string elsewhere;
+    /// The first name of the next 512-byte directory block, in the same 4 KiB block.
+    std::string nextDirectoryBlock;
 };
 
-TEST_P(UfsDamagedDirectory, CostsOnlyTheRestOfItsBlock) {
+TEST_P(UfsDamagedDirectory, CostsOnlyTheRestOfItsDirectoryBlock) {
     ASSERT_FALSE(elsewhere.empty()) << "the directory must have a second block";
+    ASSERT_FALSE(nextDirectoryBlock.empty());
     EXPECT_EQ(read(before), before);
     EXPECT_EQ(read(elsewhere), elsewhere);
+    EXPECT_EQ(read(nextDirectoryBlock), nextDirectoryBlock);
     std::string lost = read(after);
     EXPECT_THAT(lost, HasSubstr("failed.\n"));
     EXPECT_THAT(lost, HasSubstr("ufs: corrupt directory entry in the block at 0\n"));

@@ -161,6 +161,19 @@ TEST_F(ZImageLoaderTest, InitrdGoesBeyondTheKernelsReachAndInsideTheLimit) {
     }
 }
 
+TEST_F(ZImageLoaderTest, AnEmptyInitrdIsRefused) {
+    loader = std::make_unique<ZImageLoader>(&console, &memoryManager, sa1110Boot());
+    file.bytes = zImage(0x3000);
+    ASSERT_TRUE(loader->setFile(fileManager));
+    ASSERT_TRUE(allocateFor(loader->memorySize()));
+    ASSERT_TRUE(loader->load()) << takeText();
+    takeText();
+    file.bytes.clear();
+    EXPECT_FALSE(loader->loadFileSystemImage());
+    EXPECT_EQ(takeText(), "[file system image]\ninitrd is empty: 0 bytes.\n");
+    EXPECT_FALSE(loader->succeeded());
+}
+
 TEST_F(ZImageLoaderTest, BrokenHeadersAreRefusedWithTheirReason) {
     struct Row {
         const char* name;
