@@ -84,6 +84,11 @@ def random_kernel(seed):
     kernel = Kernel(machine=machine, family=family, base=window + 0x1000 + 4 * rng.randrange(MIB // 2), segments=segments,
                     entry_segment=0, entry_offset=0, stripped=rng.random() < 0.25, note=rng.random() < 0.3)
     with_data = [i for i, s in enumerate(segments) if s.data]
+    if not with_data:
+        # A kernel needs an instruction to enter: with bss alone, the entry label would
+        # sit where the bss alignment leaves it, before the segment, and be refused.
+        segments[0].data = rng.randbytes(4)
+        with_data = [0]
     if with_data:
         kernel.entry_segment = rng.choice(with_data)
         kernel.entry_offset = 4 * rng.randrange((len(segments[kernel.entry_segment].data) + 3) // 4)
