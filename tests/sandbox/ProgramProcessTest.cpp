@@ -1,0 +1,123 @@
+// The handheld's program file on the Windows CE personality: what the loader refuses,
+// and how far the real program runs on each processor family.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "sandbox/machine/Machine.h"
+#include "sandbox/wince/ProgramProcess.h"
+
+namespace {
+
+using sandbox::wince::ProgramProcess;
+using sandbox::wince::ProgramStop;
+using Bytes = std::vector<std::uint8_t>;
+
+// How far the program gets: the first call into the system that no handler plays yet.
+constexpr const char* firstUnplayed = "coredll.dll!FindFirstFileW";
+
+/// build/wince/tembrel.exe, or empty when the wince preset has not been built here.
+Bytes programFile() {
+    const char* build = std::getenv("TEMBREL_WINCE_BUILD");
+    const char* source = std::getenv("TEMBREL_SOURCE_DIR");
+    std::filesystem::path folder = build ? build : std::filesystem::path(source ? source : ".") / "build/wince";
+    std::ifstream in(folder / "tembrel.exe", std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::uint32_t word(const Bytes& file, std::size_t at) {
+    return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | std::uint32_t{file[at + 3]} << 24;
+}
+void setHalf(Bytes& file, std::size_t at, std::uint16_t value) {
+    file[at] = static_cast<std::uint8_t>(value);
+    file[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+void setWord(Bytes& file, std::size_t at, std::uint32_t value) {
+    setHalf(file, at, static_cast<std::uint16_t>(value));
+    setHalf(file, at + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+class ProgramProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = programFile();
+        if (file.empty()) GTEST_SKIP() << "build/wince/tembrel.exe is not built (cmake --preset wince)";
+        pe = word(file, 0x3C);
+        optional = pe + 24;
+        sections = optional + (file[pe + 20] | file[pe + 21] << 8);
+    }
+
+    Bytes file;
+    std::size_t pe = 0, optional = 0, sections = 0;
+};
+
+struct Damage {
+    const char* what;
+    void (*apply)(Bytes& file, std::size_t pe, std::size_t sections);
+    const char* refusal;
+};
+
+const Damage damages[] = {
+    {"an x86 program", [](Bytes& f, std::size_t pe, std::size_t) { setHalf(f, pe + 4, 0x014C); },
+     "the program is not for an ARM processor"},
+    {"a program for a later system",
+     [](Bytes& f, std::size_t pe, std::size_t) {
+         setHalf(f, pe + 24 + 48, 5);
+         setHalf(f, pe + 24 + 50, 0);
+     },
+     "the program needs Windows CE 5.00; this handheld has 4.20"},
+    {"a section past the image's end",
+     [](Bytes& f, std::size_t pe, std::size_t s) { setWord(f, s + 12, word(f, pe + 24 + 56)); },
+     "section .text lies outside the image"},
+    {"a section whose bytes are past the file's end",
+     [](Bytes& f, std::size_t, std::size_t s) { setWord(f, s + 20, static_cast<std::uint32_t>(f.size())); },
+     "section .text runs past the end of the file"},
+    {"an import the handheld lacks",
+     [](Bytes& f, std::size_t, std::size_t) {
+         const char name[] = "GetTickCount";
+         auto at = std::search(f.begin(), f.end(), name, name + sizeof name);
+         at[sizeof name - 2] = 'X';
+     },
+     "the program imports coredll.dll!GetTickCounX, which the handheld lacks"},
+    {"an image size beyond the process's heap",
+     [](Bytes& f, std::size_t pe, std::size_t) { setWord(f, pe + 24 + 56, 0x01000000); },
+     "the image does not fit the process at its base"},
+    {"the headers alone", [](Bytes& f, std::size_t, std::size_t) { f.resize(0x200); },
+     "section .text runs past the end of the file"},
+    {"no PE header", [](Bytes& f, std::size_t pe, std::size_t) { f[pe] = 'X'; }, "not a program: no PE header"},
+};
+
+TEST_F(ProgramProcessTest, RefusesWhatAHandheldRefusesWithALineNamingIt) {
+    for (const Damage& damage : damages) {
+        Bytes damaged = file;
+        damage.apply(damaged, pe, sections);
+        sandbox::Machine& machine = sandbox::resetMachine(*sandbox::findProfile("jornada720"));
+        ProgramProcess process(machine);
+        std::optional<std::string> refused = process.load(damaged, u"");
+        EXPECT_EQ(refused.value_or("loaded"), damage.refusal) << damage.what;
+    }
+}
+
+TEST_F(ProgramProcessTest, TheRealProgramRunsToItsFirstUnplayedCallOnBothFamilies) {
+    for (const char* profile : {"jornada720", "ws003sh"}) {
+        sandbox::Machine& machine = sandbox::resetMachine(*sandbox::findProfile(profile));
+        ProgramProcess process(machine);
+        ASSERT_EQ(process.load(file, u""), std::nullopt) << profile;
+        ProgramStop stop = process.run(std::chrono::seconds(30));
+        EXPECT_EQ(stop.line(), "the program called " + std::string(firstUnplayed) +
+                                   ", which the sandbox does not play yet")
+            << profile;
+        // The run got there through the calls the personality plays.
+        EXPECT_EQ(process.calls().back(), firstUnplayed);
+        EXPECT_GT(process.calls().size(), 1u);
+    }
+}
+
+}  // namespace
