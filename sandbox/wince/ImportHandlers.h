@@ -12,6 +12,19 @@ void localFree(ImportCall& call);
 void virtualAlloc(ImportCall& call);
 void virtualFree(ImportCall& call);
 
+// Files and their enumeration.
+void createFile(ImportCall& call);
+void readFile(ImportCall& call);
+void writeFile(ImportCall& call);
+void flushFileBuffers(ImportCall& call);
+void setFilePointer(ImportCall& call);
+void getFileSize(ImportCall& call);
+void closeHandle(ImportCall& call);
+void deleteFile(ImportCall& call);
+void findFirstFile(ImportCall& call);
+void findNextFile(ImportCall& call);
+void findClose(ImportCall& call);
+
 // The system's queries and the thread.
 void getVersionEx(ImportCall& call);
 void getSystemInfo(ImportCall& call);

@@ -1,6 +1,7 @@
 #include "sandbox/wince/ProgramProcess.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "sandbox/processor/ProcessorState.h"
 
@@ -39,7 +40,12 @@ std::string ProgramStop::line() const {
     switch (kind) {
         case Kind::exited: return "the program ended with code " + std::to_string(exitCode);
         case Kind::unplayed: return "the program called " + call + ", which the sandbox does not play yet";
-        case Kind::fault: return "the program stopped: " + message;
+        case Kind::fault: {
+            char where[11];
+            std::snprintf(where, sizeof where, "0x%08X", pc);
+            // The emulator reports the start of the block of instructions that faulted.
+            return "the program stopped near " + std::string(where) + ": " + message;
+        }
         case Kind::timedOut: return "the program was still running when its time passed";
     }
     return {};

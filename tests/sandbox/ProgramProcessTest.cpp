@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,8 +21,13 @@ using sandbox::wince::ProgramProcess;
 using sandbox::wince::ProgramStop;
 using Bytes = std::vector<std::uint8_t>;
 
-// How far the program gets: the first call into the system that no handler plays yet.
-constexpr const char* firstUnplayed = "coredll.dll!FindFirstFileW";
+// How far the program gets with a card that holds its settings: it reads them, then
+// stops at the first call of its window, which the personality does not play yet.
+const std::vector<std::string> startUp = {
+    "coredll.dll!LocalAlloc",  "coredll.dll!FindFirstFileW", "coredll.dll!FindClose",
+    "coredll.dll!CreateFileW", "coredll.dll!ReadFile",       "coredll.dll!SetFilePointer",
+    "coredll.dll!ReadFile",    "coredll.dll!CloseHandle",    "commctrl.dll!InitCommonControlsEx",
+};
 
 /// build/wince/tembrel.exe, or empty when the wince preset has not been built here.
 Bytes programFile() {
@@ -52,6 +58,17 @@ protected:
         pe = word(file, 0x3C);
         optional = pe + 24;
         sections = optional + (file[pe + 20] | file[pe + 21] << 8);
+    }
+
+    /// The file offset of the image address `rva`.
+    std::size_t fileOffset(std::uint32_t rva) const {
+        unsigned count = file[pe + 6] | file[pe + 7] << 8;
+        for (unsigned i = 0; i < count; ++i) {
+            std::size_t header = sections + 40 * i;
+            std::uint32_t address = word(file, header + 12), size = word(file, header + 16);
+            if (rva >= address && rva - address < size) return word(file, header + 20) + (rva - address);
+        }
+        return 0;
     }
 
     Bytes file;
@@ -105,18 +122,54 @@ TEST_F(ProgramProcessTest, RefusesWhatAHandheldRefusesWithALineNamingIt) {
     }
 }
 
-TEST_F(ProgramProcessTest, TheRealProgramRunsToItsFirstUnplayedCallOnBothFamilies) {
+TEST_F(ProgramProcessTest, TheRealProgramReadsItsSettingsThenStopsAtItsWindowOnBothFamilies) {
     for (const char* profile : {"jornada720", "ws003sh"}) {
         sandbox::Machine& machine = sandbox::resetMachine(*sandbox::findProfile(profile));
+        machine.storageRoot = std::filesystem::path(std::getenv("TEMBREL_SOURCE_DIR")) / "demo/storage";
+        machine.storageCards = {"Storage Card"};
         ProgramProcess process(machine);
         ASSERT_EQ(process.load(file, u""), std::nullopt) << profile;
         ProgramStop stop = process.run(std::chrono::seconds(30));
-        EXPECT_EQ(stop.line(), "the program called " + std::string(firstUnplayed) +
-                                   ", which the sandbox does not play yet")
+        EXPECT_EQ(stop.line(), "the program called commctrl.dll!InitCommonControlsEx, which the sandbox does not play yet")
             << profile;
-        // The run got there through the calls the personality plays.
-        EXPECT_EQ(process.calls().back(), firstUnplayed);
-        EXPECT_GT(process.calls().size(), 1u);
+        EXPECT_EQ(process.calls(), startUp) << profile;
+    }
+}
+
+struct EntryProgram {
+    const char* what;
+    std::vector<std::uint32_t> code;
+    const char* stop;
+};
+
+// Instructions planted at the entry point show what the program starts with.
+const EntryProgram entryPrograms[] = {
+    {"r0 is the instance, the image's base", {0xE1A0F00E}, "the program ended with code 65536"},
+    {"r1 is 0", {0xE1A00001, 0xE1A0F00E}, "the program ended with code 0"},
+    {"r2 is the command line in UTF-16", {0xE1D200B0, 0xE1A0F00E}, "the program ended with code 81"},
+    {"r3 is the show state", {0xE1A00003, 0xE1A0F00E}, "the program ended with code 1"},
+    {"user mode in ARM state", {0xE10F0000, 0xE200003F, 0xE1A0F00E}, "the program ended with code 16"},
+    {"a stack of 64 KiB", {0xE24D0801, 0xE5900000, 0xE1A0F00E}, "the program ended with code 0"},
+    {"nothing below the stack", {0xE24D0801, 0xE5100004, 0xE1A0F00E},
+     "the program stopped near {entry}: the emulated core stopped: Invalid memory read (UC_ERR_READ_UNMAPPED)"},
+    {"an undefined instruction", {0xE7F000F0},
+     "the program stopped near {entry}: the emulated core stopped: Invalid instruction (UC_ERR_INSN_INVALID)"},
+};
+
+TEST_F(ProgramProcessTest, EntersAtTheEntryPointWithWinMainsArguments) {
+    std::size_t entry = fileOffset(word(file, optional + 16));
+    ASSERT_NE(entry, 0u);
+    char entryText[11];
+    std::snprintf(entryText, sizeof entryText, "0x%08X", word(file, optional + 28) + word(file, optional + 16));
+    for (const EntryProgram& program : entryPrograms) {
+        Bytes planted = file;
+        for (std::size_t i = 0; i < program.code.size(); ++i) setWord(planted, entry + 4 * i, program.code[i]);
+        ProgramProcess process(sandbox::resetMachine(*sandbox::findProfile("jornada720")));
+        ASSERT_EQ(process.load(planted, u"Q -v"), std::nullopt);
+        std::string stop = process.run(std::chrono::seconds(5)).line();
+        std::string expected = program.stop;
+        if (auto at = expected.find("{entry}"); at != std::string::npos) expected.replace(at, 7, entryText);
+        EXPECT_EQ(stop, expected) << program.what;
     }
 }
 
