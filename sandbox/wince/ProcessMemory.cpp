@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <utility>
 
 namespace sandbox::wince {
 
@@ -46,11 +47,27 @@ std::uint32_t ProcessMemory::placeBlock(std::uint32_t size) {
 
 std::uint32_t ProcessMemory::reserve(std::uint32_t size) { return placeBlock(size); }
 
-ProcessMemory::Block* ProcessMemory::blockHolding(std::uint32_t address) {
+const ProcessMemory::Block* ProcessMemory::blockHolding(std::uint32_t address) const {
     auto it = blocks.upper_bound(address);
     if (it == blocks.begin()) return nullptr;
     --it;
     return address - it->first < it->second.size ? &it->second : nullptr;
+}
+
+ProcessMemory::Block* ProcessMemory::blockHolding(std::uint32_t address) {
+    return const_cast<Block*>(std::as_const(*this).blockHolding(address));
+}
+
+std::optional<std::uint32_t> ProcessMemory::physical(std::uint32_t address) const {
+    const Block* block = blockHolding(address);
+    if (block == nullptr) return std::nullopt;
+    auto run = block->committed.upper_bound(address);
+    if (run == block->committed.begin()) return std::nullopt;
+    --run;
+    if (address - run->first >= run->second.size) return std::nullopt;
+    auto page = machine.addressSpace.committedPage(static_cast<std::uint8_t*>(run->second.held) + (address - run->first));
+    if (!page) return std::nullopt;
+    return page->physical;
 }
 
 bool ProcessMemory::commitRun(Block& block, std::uint32_t address, std::uint32_t size) {

@@ -46,6 +46,8 @@ public:
     std::uint32_t commit(std::uint32_t address, std::uint32_t size);
     /// Releases the block reserved or committed at `base`, with every page in it.
     bool release(std::uint32_t base);
+    /// The physical address behind the committed page at `address`, or nothing.
+    std::optional<std::uint32_t> physical(std::uint32_t address) const;
 
     // The heap, as LocalAlloc and LocalFree see it: the machine's heap holds the
     // program memory of each block, so its faults and its limit apply.
@@ -71,6 +73,7 @@ private:
     std::uint32_t placeBlock(std::uint32_t size);
     bool commitRun(Block& block, std::uint32_t address, std::uint32_t size);
     Block* blockHolding(std::uint32_t address);
+    const Block* blockHolding(std::uint32_t address) const;
 
     Machine& machine;
     ArmCore& core;
