@@ -1,4 +1,5 @@
 // coredll.dll's files and their enumeration, over the machine's object store.
+#include <algorithm>
 #include <vector>
 
 #include "platform/files.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::uint32_t findRecordSize = 560;
 constexpr std::uint32_t findNameOffset = 40;
+constexpr std::uint32_t chunkSize = 64 * 1024;
 
 platform::Handle handleOf(std::uint32_t word) { return static_cast<std::int32_t>(word); }
 std::uint32_t wordOf(platform::Handle handle) { return static_cast<std::uint32_t>(handle); }
@@ -42,19 +44,35 @@ void createFile(ImportCall& call) {
 }
 
 void readFile(ImportCall& call) {
-    std::vector<std::uint8_t> buffer(call.argument(2));
-    std::uint32_t transferred = 0;
-    bool read = platform::readFile(handleOf(call.argument(0)), buffer.data(), call.argument(2), &transferred);
-    call.result = read && call.process.core().write(call.argument(1), buffer.data(), transferred);
-    store(call, call.argument(3), transferred);
+    platform::Handle file = handleOf(call.argument(0));
+    std::uint32_t buffer = call.argument(1), length = call.argument(2), done = 0;
+    // Through a bounded buffer of the host's, whatever length the program asks for.
+    std::vector<std::uint8_t> chunk(std::min(length, chunkSize));
+    bool ok = true;
+    while (ok && done < length) {
+        std::uint32_t part = std::min(length - done, chunkSize), read = 0;
+        ok = platform::readFile(file, chunk.data(), part, &read) && call.process.core().write(buffer + done, chunk.data(), read);
+        if (ok) done += read;
+        if (read < part) break;
+    }
+    call.result = ok;
+    store(call, call.argument(3), done);
 }
 
 void writeFile(ImportCall& call) {
-    std::vector<std::uint8_t> buffer(call.argument(2));
-    std::uint32_t transferred = 0;
-    call.result = call.process.core().read(call.argument(1), buffer.data(), call.argument(2)) &&
-                  platform::writeFile(handleOf(call.argument(0)), buffer.data(), call.argument(2), &transferred);
-    store(call, call.argument(3), transferred);
+    platform::Handle file = handleOf(call.argument(0));
+    std::uint32_t buffer = call.argument(1), length = call.argument(2), done = 0;
+    std::vector<std::uint8_t> chunk(std::min(length, chunkSize));
+    bool ok = true;
+    while (ok && done < length) {
+        std::uint32_t part = std::min(length - done, chunkSize), written = 0;
+        ok = call.process.core().read(buffer + done, chunk.data(), part) &&
+             platform::writeFile(file, chunk.data(), part, &written);
+        if (ok) done += written;
+        if (written < part) break;
+    }
+    call.result = ok;
+    store(call, call.argument(3), done);
 }
 
 void flushFileBuffers(ImportCall& call) { call.result = platform::flushFile(handleOf(call.argument(0))); }

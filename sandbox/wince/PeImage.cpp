@@ -1,6 +1,7 @@
 #include "sandbox/wince/PeImage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <optional>
 
@@ -14,6 +15,9 @@ constexpr std::uint32_t largestImage = 64u << 20;
 constexpr std::uint32_t sectionHeaderSize = 40;
 constexpr std::uint32_t importDescriptorSize = 20;
 constexpr unsigned importDirectory = 1;
+// Far more than any program imports; it bounds what a damaged import table can make
+// the reader hold.
+constexpr std::size_t mostImports = 4096;
 
 /// Little-endian reads that fail instead of reading past the end.
 class Bytes {
@@ -86,6 +90,7 @@ std::optional<Failure> readImports(std::uint32_t directory, PeImage& image) {
             std::optional<std::uint32_t> entry = laid.word(names + 4 * i);
             if (!entry || !laid.has(slots + 4 * i, 4)) return "the imports from " + *dll + " run outside the image";
             if (*entry == 0) break;
+            if (image.imports.size() == mostImports) return "the program imports too many functions";
             std::string name;
             if ((*entry & 0x80000000u) != 0) {
                 name = "#" + std::to_string(*entry & 0xFFFF);

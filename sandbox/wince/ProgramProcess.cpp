@@ -28,6 +28,9 @@ std::optional<std::string> refusal(const PeImage& image, const Machine& machine)
     if (needed > system)
         return "the program needs Windows CE " + versionText(image.subsystemMajor, image.subsystemMinor) +
                "; this handheld has " + versionText(machine.version.majorVersion, machine.version.minorVersion);
+    if (image.stackReserve > ProcessMemory::stackTop - ProcessMemory::virtualEnd)
+        return "the program asks for a stack of " + std::to_string(image.stackReserve) +
+               " bytes, more than its process can hold";
     if (image.imageBase % AddressSpace::granule != 0 ||
         std::uint64_t{image.imageBase} + image.bytes.size() > ProcessMemory::heapBase)
         return "the image does not fit the process at its base";
@@ -63,6 +66,7 @@ ProgramProcess::ProgramProcess(Machine& machine)
 
 std::optional<std::string> ProgramProcess::load(std::span<const std::uint8_t> file, std::u16string_view commandLine) {
     if (!core_.ok()) return core_.error();
+    if (entry != 0) return "a program is loaded already";
     auto read = readPeImage(file);
     if (auto* failure = std::get_if<std::string>(&read)) return *failure;
     PeImage& image = std::get<PeImage>(read);

@@ -47,8 +47,9 @@ public:
     /// A process on `machine`'s processor model, which outlives it.
     explicit ProgramProcess(Machine& machine);
 
-    /// Loads the program file `file` as the machine's system would. Nothing on
-    /// success; otherwise the line that says why the system refuses it.
+    /// Loads the program file `file` as the machine's system would; a process loads
+    /// one program. Nothing on success; otherwise the line that says why the system
+    /// refuses it.
     [[nodiscard]] std::optional<std::string> load(std::span<const std::uint8_t> file, std::u16string_view commandLine);
     /// Runs the program from its entry point until it stops, for at most `time`.
     ProgramStop run(std::chrono::milliseconds time);

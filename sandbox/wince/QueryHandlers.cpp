@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/queries.h"
 #include "sandbox/wince/ImportHandlers.h"
 #include "sandbox/wince/ProgramProcess.h"
@@ -63,7 +64,7 @@ void getSystemInfo(ImportCall& call) {
     record.writeTo(call, call.argument(0));
 }
 
-void getLastError(ImportCall& call) { call.result = call.process.machine.lastError; }
+void getLastError(ImportCall& call) { call.result = platform::getLastError(); }
 
 void getTickCount(ImportCall& call) { call.result = platform::tickCount(); }
 
