@@ -125,6 +125,7 @@ bool ProcessMemory::release(std::uint32_t base) {
 }
 
 std::uint32_t ProcessMemory::allocate(std::uint32_t bytes) {
+    if (bytes > heapSize) return 0;
     std::uint32_t size = roundTo(bytes == 0 ? 1 : bytes, heapAlignment);
     auto run = std::find_if(heapFree.begin(), heapFree.end(), [&](const auto& r) { return r.second >= size; });
     if (run == heapFree.end()) return 0;

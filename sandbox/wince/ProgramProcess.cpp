@@ -66,7 +66,8 @@ ProgramProcess::ProgramProcess(Machine& machine)
 
 std::optional<std::string> ProgramProcess::load(std::span<const std::uint8_t> file, std::u16string_view commandLine) {
     if (!core_.ok()) return core_.error();
-    if (entry != 0) return "a program is loaded already";
+    if (loadTried) return "a process loads one program";
+    loadTried = true;
     auto read = readPeImage(file);
     if (auto* failure = std::get_if<std::string>(&read)) return *failure;
     PeImage& image = std::get<PeImage>(read);
@@ -108,7 +109,7 @@ bool ProgramProcess::placeArguments(std::u16string_view commandLine) {
     return commandLineAddress != 0 && core_.write(commandLineAddress, text.data(), bytes);
 }
 
-ProgramStop ProgramProcess::run(std::chrono::milliseconds time) {
+ProgramStop ProgramProcess::run(std::optional<std::chrono::milliseconds> time) {
     stop.reset();
     core_.setCpsr(userMode);
     core_.setReg(0, instance);

@@ -51,8 +51,9 @@ public:
     /// one program. Nothing on success; otherwise the line that says why the system
     /// refuses it.
     [[nodiscard]] std::optional<std::string> load(std::span<const std::uint8_t> file, std::u16string_view commandLine);
-    /// Runs the program from its entry point until it stops, for at most `time`.
-    ProgramStop run(std::chrono::milliseconds time);
+    /// Runs the program from its entry point until it stops, for at most `time` when
+    /// one is given.
+    ProgramStop run(std::optional<std::chrono::milliseconds> time);
 
     /// Every import the program called, as "dll!name", in order.
     const std::vector<std::string>& calls() const { return calls_; }
@@ -73,6 +74,7 @@ private:
 
     ArmCore core_;
     ProcessMemory memory_;
+    bool loadTried = false;
     std::uint32_t entry = 0;
     std::uint32_t instance = 0;
     std::uint32_t commandLineAddress = 0;

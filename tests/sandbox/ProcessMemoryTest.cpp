@@ -70,6 +70,7 @@ TEST_F(ProcessMemoryTest, TheHeapReusesAndJoinsFreedBlocksAndFailsWithTheMachine
     std::uint32_t whole = memory.allocate(ProcessMemory::heapSize);
     EXPECT_EQ(whole, ProcessMemory::heapBase);
     EXPECT_TRUE(memory.free(whole));
+    EXPECT_EQ(memory.allocate(0xFFFFFFFF), 0u);
     machine.faults.heapExhausted = true;
     EXPECT_EQ(memory.allocate(16), 0u);
 }

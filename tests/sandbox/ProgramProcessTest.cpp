@@ -145,6 +145,9 @@ struct EntryProgram {
     const char* stop;
 };
 
+// Stands for the address of ExitThread's import slot in a planted program.
+constexpr std::uint32_t exitThreadSlot = 0xFFFFFFFF;
+
 // Instructions planted at the entry point show what the program starts with.
 const EntryProgram entryPrograms[] = {
     {"r0 is the instance, the image's base", {0xE1A0F00E}, "the program ended with code 65536"},
@@ -155,6 +158,8 @@ const EntryProgram entryPrograms[] = {
     {"a stack of 64 KiB", {0xE24D0801, 0xE5900000, 0xE1A0F00E}, "the program ended with code 0"},
     {"nothing below the stack", {0xE24D0801, 0xE5100004, 0xE1A0F00E},
      "the program stopped near {entry}: the emulated core stopped: Invalid memory read (UC_ERR_READ_UNMAPPED)"},
+    {"a call of ExitThread through its slot", {0xE3A0002A, 0xE59FC000, 0xE59CF000, exitThreadSlot},
+     "the program ended with code 42"},
     {"an undefined instruction", {0xE7F000F0},
      "the program stopped near {entry}: the emulated core stopped: Invalid instruction (UC_ERR_INSN_INVALID)"},
 };
@@ -162,11 +167,18 @@ const EntryProgram entryPrograms[] = {
 TEST_F(ProgramProcessTest, EntersAtTheEntryPointWithWinMainsArguments) {
     std::size_t entry = fileOffset(word(file, optional + 16));
     ASSERT_NE(entry, 0u);
+    auto image = std::get<sandbox::wince::PeImage>(sandbox::wince::readPeImage(file));
+    auto exitThread = std::find_if(image.imports.begin(), image.imports.end(),
+                                   [](const sandbox::wince::PeImport& i) { return i.name == "ExitThread"; });
+    ASSERT_NE(exitThread, image.imports.end());
     char entryText[11];
     std::snprintf(entryText, sizeof entryText, "0x%08X", word(file, optional + 28) + word(file, optional + 16));
     for (const EntryProgram& program : entryPrograms) {
         Bytes planted = file;
-        for (std::size_t i = 0; i < program.code.size(); ++i) setWord(planted, entry + 4 * i, program.code[i]);
+        for (std::size_t i = 0; i < program.code.size(); ++i) {
+            std::uint32_t code = program.code[i];
+            setWord(planted, entry + 4 * i, code == exitThreadSlot ? image.imageBase + exitThread->slot : code);
+        }
         ProgramProcess process(sandbox::resetMachine(*sandbox::findProfile("jornada720")));
         ASSERT_EQ(process.load(planted, u"Q -v"), std::nullopt);
         std::string stop = process.run(std::chrono::seconds(5)).line();
