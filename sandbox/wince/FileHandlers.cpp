@@ -51,7 +51,8 @@ void readFile(ImportCall& call) {
     bool ok = true;
     while (ok && done < length) {
         std::uint32_t part = std::min(length - done, chunkSize), read = 0;
-        ok = platform::readFile(file, chunk.data(), part, &read) && call.process.core().write(buffer + done, chunk.data(), read);
+        ok = platform::readFile(file, chunk.data(), part, &read) &&
+             call.process.core().write(buffer + done, chunk.data(), read);
         if (ok) done += read;
         if (read < part) break;
     }
@@ -106,7 +107,8 @@ void findFirstFile(ImportCall& call) {
 
 void findNextFile(ImportCall& call) {
     platform::FindData entry{};
-    call.result = platform::findNextFile(handleOf(call.argument(0)), &entry) && storeEntry(call, call.argument(1), entry);
+    call.result =
+        platform::findNextFile(handleOf(call.argument(0)), &entry) && storeEntry(call, call.argument(1), entry);
 }
 
 void findClose(ImportCall& call) { call.result = platform::findClose(handleOf(call.argument(0))); }

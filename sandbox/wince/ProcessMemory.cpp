@@ -13,7 +13,9 @@ constexpr std::uint32_t page = ArmCore::pageBytes;
 constexpr std::uint32_t granule = AddressSpace::granule;
 constexpr std::uint32_t heapAlignment = 8;
 
-std::uint32_t roundTo(std::uint64_t value, std::uint32_t unit) { return static_cast<std::uint32_t>(roundUp(value, unit)); }
+std::uint32_t roundTo(std::uint64_t value, std::uint32_t unit) {
+    return static_cast<std::uint32_t>(roundUp(value, unit));
+}
 
 }  // namespace
 
@@ -65,7 +67,8 @@ std::optional<std::uint32_t> ProcessMemory::physical(std::uint32_t address) cons
     if (run == block->committed.begin()) return std::nullopt;
     --run;
     if (address - run->first >= run->second.size) return std::nullopt;
-    auto page = machine.addressSpace.committedPage(static_cast<std::uint8_t*>(run->second.held) + (address - run->first));
+    const auto* held = static_cast<const std::uint8_t*>(run->second.held);
+    auto page = machine.addressSpace.committedPage(held + (address - run->first));
     if (!page) return std::nullopt;
     return page->physical;
 }

@@ -74,7 +74,8 @@ std::optional<std::string> ProgramProcess::load(std::span<const std::uint8_t> fi
     if (auto refused = refusal(image, machine)) return refused;
     if (auto unresolved = resolveImports(image)) return unresolved;
     std::uint32_t stack = std::max(image.stackReserve, defaultStack);
-    if (!memory_.mapImage(image.imageBase, image.bytes, stack) || !core_.mapOwn(ProcessMemory::trapPage, ArmCore::pageBytes))
+    if (!memory_.mapImage(image.imageBase, image.bytes, stack) ||
+        !core_.mapOwn(ProcessMemory::trapPage, ArmCore::pageBytes))
         return "can't map the program: " + core_.error();
     std::vector<std::uint32_t> fill(trapSlots, undefinedInstruction);
     core_.write(ProcessMemory::trapPage, fill.data(), ArmCore::pageBytes);
@@ -90,7 +91,8 @@ std::optional<std::string> ProgramProcess::resolveImports(PeImage& image) {
     if (image.imports.size() >= trapSlots) return "the program imports more functions than the sandbox can trap";
     for (const PeImport& import : image.imports) {
         const SystemExport* known = findExport(import.dll, import.name);
-        if (known == nullptr) return "the program imports " + import.dll + "!" + import.name + ", which the handheld lacks";
+        if (known == nullptr)
+            return "the program imports " + import.dll + "!" + import.name + ", which the handheld lacks";
         // The system fills each slot with the function's address: here, its trap.
         std::uint32_t trap = ProcessMemory::trapPage + 4 * static_cast<std::uint32_t>(traps.size());
         std::uint8_t* slot = image.bytes.data() + import.slot;

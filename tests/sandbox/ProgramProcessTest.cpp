@@ -133,7 +133,8 @@ TEST_F(ProgramProcessTest, TheRealProgramReadsItsSettingsThenStopsAtItsWindowOnB
         ProgramProcess process(machine);
         ASSERT_EQ(process.load(file, u""), std::nullopt) << profile;
         ProgramStop stop = process.run(std::chrono::seconds(30));
-        EXPECT_EQ(stop.line(), "the program called commctrl.dll!InitCommonControlsEx, which the sandbox does not play yet")
+        EXPECT_EQ(stop.line(),
+                  "the program called commctrl.dll!InitCommonControlsEx, which the sandbox does not play yet")
             << profile;
         EXPECT_EQ(process.calls(), startUp) << profile;
     }
