@@ -23,6 +23,7 @@
 #include "cli/MachinesCommand.h"
 #include "cli/MapCommand.h"
 #include "cli/MessageBoxes.h"
+#include "cli/ProgramBoot.h"
 #include "cli/SettingsCommand.h"
 #include "cli/Terminal.h"
 #include "console/Console.h"
@@ -43,6 +44,7 @@ struct BootChoice {
     bool log = false;
     bool quiet = false;
     std::string map;  // draw the staging map to this SVG file
+    std::string program;  // run this Windows CE program file instead of the host build
     AfterSwitchChoice afterSwitch;
 };
 
@@ -268,6 +270,13 @@ void addBootCommand(CLI::App& app, CommandLine& line) {
     command->add_flag("--gdb{1234}", choice.afterSwitch.gdbPort,
                       "with --qemu: hold QEMU at the first instruction for gdb on PORT (--gdb=PORT, default 1234)")
         ->needs(qemuFlag);
+    command->add_option("--program", choice.program,
+                        "run this Windows CE program file (tembrel.exe) on the emulated core instead of the host "
+                        "build, until the first call the sandbox does not play yet")
+        ->excludes(kernel)
+        ->excludes(qemuFlag)
+        ->excludes("--map")
+        ->excludes("--set");
 }
 
 void addFileCommands(CLI::App& app, CommandLine& line) {
@@ -388,6 +397,8 @@ int runCommand(const CLI::App& app, CommandLine& line) {
         status = listFolder(line.lsRoot, line.lsPath, line.json);
     } else if (app.got_subcommand("cat")) {
         status = catFile(line.catRoot, line.catName);
+    } else if (!line.boot.program.empty()) {
+        status = bootProgram(line.boot.program, line.boot.afterSwitch.timeLimitSeconds);
     } else {
         status = boot(line.boot);
     }
