@@ -262,6 +262,7 @@ void addBootCommand(CLI::App& app, CommandLine& line) {
                         "terminal or with --gdb, else " + std::to_string(defaultTimeLimit.count()) + ")")
         ->type_name("SECONDS");
     addMachineOption(command, line.machine, frontend::machineOption("--snapshot"));
+    addMachineOption(command, line.machine, frontend::machineOption("--program-memory"));
     command->add_option("--map", choice.map,
                         "draw where the staging put every page and range to FILE.svg or FILE.png, conflicts in red")
         ->check(mapPathProblem);
