@@ -3,7 +3,11 @@
 // storage card, a UFS partition on a card, and nginx on loopback; against gzip -dc
 // of the same file. The boots and gzip -dc take turns, so that both meet the same
 // load of a shared machine, and each figure is the ratio of their best times.
-// Prints "boot-staging-SOURCE RATIO" for each source.
+// Prints "boot-staging-SOURCE RATIO" for each source. The HTTP source holds the
+// packed file (8 MB) in program memory besides the pool and the content kept decoded,
+// which the 32 MiB that the H3660 gives programs by default does not hold: its
+// boot-staging-http is on an H3660 set to give programs 48 MiB, and
+// boot-staging-http-default-memory is the same boot with the default setting.
 // Usage: boot_staging_bench TEMBREL
 #include <algorithm>
 #include <optional>
@@ -86,6 +90,9 @@ int main(int argc, char** argv) {
         {"ufs",
          {"--storage", store, "--disk", "2=" + (work / "ufs" / "card.img").string(), "--set", "kernelDirectory=2:/"}},
         {"http",
+         {"--storage", store, "--program-memory", "48", "--set",
+          "kernelDirectory=http://127.0.0.1:" + std::to_string(nginx->port()) + "/", "--set", "kernelName=/korvel.gz"}},
+        {"http-default-memory",
          {"--storage", store, "--set", "kernelDirectory=http://127.0.0.1:" + std::to_string(nginx->port()) + "/",
           "--set", "kernelName=/korvel.gz"}},
     };

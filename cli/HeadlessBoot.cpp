@@ -15,6 +15,7 @@
 #include "cli/HeadlessPages.h"
 #include "cli/MapCommand.h"
 #include "cli/MessageBoxes.h"
+#include "cli/ProgramBoot.h"
 #include "cli/Terminal.h"
 #include "console/Console.h"
 #include "sandbox/machine/Machine.h"
@@ -32,6 +33,7 @@ struct BootChoice {
     bool log = false;
     bool quiet = false;
     std::string map;  // draw the staging map to this SVG file
+    std::string program;  // run this Windows CE program file instead of the host build
     AfterSwitchChoice afterSwitch;
 };
 
@@ -172,12 +174,21 @@ public:
         command.add_flag("--log", choice.log, "\"save to file\": the console goes to bootlog.txt on the card");
         command.add_flag("--quiet", choice.quiet, "show only the kernel's output and failures");
         addMachineOption(command, machine, "--snapshot");
+        addMachineOption(command, machine, "--program-memory");
         command.add_option("--map", choice.map,
                            "draw where the staging put every page and range to FILE.svg or FILE.png, conflicts in red")
             ->check(mapPathProblem);
         addAfterSwitchOptions(command, choice.afterSwitch);
+        command.add_option("--program", choice.program,
+                           "run this Windows CE program file (tembrel.exe) on the emulated core instead of the host "
+                           "build, until the first call the sandbox does not play yet")
+            ->excludes(kernel)
+            ->excludes("--qemu")
+            ->excludes("--map")
+            ->excludes("--set");
     }
     int run() override {
+        if (!choice.program.empty()) return bootProgram(choice.program, choice.afterSwitch.timeLimitSeconds);
         choice.afterSwitch.snapshot = chosenMachine->snapshot;
         return boot(choice);
     }

@@ -110,7 +110,7 @@ _tembrel_complete() {
             return ;;
         --storage) _tembrel_files -d "$current"; return ;;
         --card) _tembrel_lines "$(_tembrel_roots)" "$current"; return ;;
-        --serial | --snapshot | --map | --image) _tembrel_files -f "$current"; return ;;
+        --serial | --snapshot | --map | --image | --program) _tembrel_files -f "$current"; return ;;
         --executor) COMPREPLY=($(compgen -W "arm none" -- "$current")); return ;;
         --set) _tembrel_set "$current"; return ;;
         --disk) _tembrel_disk "$current"; return ;;

@@ -59,6 +59,7 @@ bool GzipFileManager::open(const char16_t* name, std::uint32_t flags) {
     }
     plain = !compressed;
     decoded = 0;
+    pieces.countAnew();
     cursor = 0;
     index.clear();
     forgetKept();

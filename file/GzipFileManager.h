@@ -91,6 +91,8 @@ public:
     void setKeeping(Keeping wanted);
     /// Bytes of content kept decoded as spare heap.
     std::uint64_t keptBytes() const { return pieces.heldBytes(); }
+    /// Kept pieces given way to the page pool or the heap since the file was opened.
+    std::uint32_t keptPiecesGivenWay() const { return pieces.givenWay(); }
 
     /// Spacing and number of restart points for the files opened from now on.
     void setRestartLimits(GzipRestartIndex::Limits limits) { index.setLimits(limits); }

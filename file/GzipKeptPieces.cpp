@@ -41,7 +41,7 @@ const std::uint8_t* GzipKeptPieces::find(std::uint32_t position, std::uint32_t& 
 }
 
 void GzipKeptPieces::clear() {
-    while (releasePiece()) {}
+    while (dropLast()) {}
 }
 
 std::uint64_t GzipKeptPieces::heldBytes() const {
@@ -55,6 +55,12 @@ std::uint64_t GzipKeptPieces::end() const {
 }
 
 bool GzipKeptPieces::releasePiece() {
+    if (!dropLast()) return false;
+    ++piecesGivenWay;
+    return true;
+}
+
+bool GzipKeptPieces::dropLast() {
     if (used == 0) return false;
     pieces[--used] = {};
     return true;

@@ -32,6 +32,9 @@ public:
     void clear();
     /// Bytes of content held.
     std::uint64_t heldBytes() const;
+    /// Pieces given way to other needs since countAnew(): what a boot lost of the gain.
+    std::uint32_t givenWay() const { return piecesGivenWay; }
+    void countAnew() { piecesGivenWay = 0; }
 
 private:
     struct Piece {
@@ -43,8 +46,10 @@ private:
     /// The end of the last piece: where new content is kept from.
     std::uint64_t end() const;
     bool releasePiece() override;
+    bool dropLast();
 
     std::uint32_t pieceBytes = defaultPieceBytes;
     Piece pieces[capacity];
     std::uint32_t used = 0;
+    std::uint32_t piecesGivenWay = 0;
 };

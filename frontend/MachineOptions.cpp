@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "boot/Preferences.h"
 #include "host/CodePage.h"
@@ -37,6 +38,24 @@ bool attachDiskImage(const std::string& disk, std::string& error) {
         return false;
     }
     sandbox::attachDisk(static_cast<unsigned>(disk[0] - '0'), host::utf8Path(disk.substr(2)));
+    return true;
+}
+
+/// Windows CE's memory setting: of the RAM not given to storage, what programs get.
+bool setProgramMemory(sandbox::Machine& machine, const std::string& mib, std::string& error) {
+    constexpr std::uint32_t MiB = 1024 * 1024;
+    const std::uint32_t most = machine.profile.ramSize / MiB;
+    std::uint32_t value = 0;
+    bool digits = !mib.empty() && mib.size() <= 4;
+    for (char c : mib) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits) value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (!digits || value == 0 || value > most) {
+        error = "--program-memory takes MiB from 1 to " + std::to_string(most) + " on this machine, not \"" + mib + "\"";
+        return false;
+    }
+    machine.frames.setProgramMemory(value * MiB);
     return true;
 }
 
@@ -106,6 +125,7 @@ bool setUpMachine(const MachineChoice& choice, std::string& error, bool* outputL
     for (const std::string& disk : choice.disks) {
         if (!attachDiskImage(disk, error)) return false;
     }
+    if (!choice.programMemory.empty() && !setProgramMemory(m, choice.programMemory, error)) return false;
     if (!choice.serial.empty() && !m.serialLine.copyTo(choice.serial)) {
         error = "cannot write the serial line to \"" + choice.serial + "\": " + std::strerror(errno);
         if (outputLost != nullptr) *outputLost = true;

@@ -18,6 +18,7 @@ struct MachineChoice {
     std::string serial;                   // copy of the serial line: a file, or "-"
     std::vector<std::string> disks;       // "N=IMAGE": a host image as block device DSKN:
     std::string snapshot;                 // where the machine is written at the switch
+    std::string programMemory;            // MiB of RAM given to programs; empty: half the RAM
 };
 
 /// Which of tembrel's commands take an option.
@@ -53,6 +54,8 @@ inline const MachineOption machineOptions[] = {
      false, OptionCommands::machine, true},
     {"--snapshot", "write the machine as the jump left it to FILE (ELF, for qemu-system-arm)", &MachineChoice::snapshot,
      nullptr, false, OptionCommands::boot, true},
+    {"--program-memory", "MiB of the RAM that Windows CE gives programs, for their heap and pages (default: half)",
+     &MachineChoice::programMemory, nullptr, false, OptionCommands::boot, false},
 };
 
 /// The entry named `name` ("--disk"); the table holds every name asked for.

@@ -73,6 +73,21 @@ std::int32_t receiveSocket(Socket socket, char* buffer, std::int32_t length, std
     return recv(native(socket), buffer, length, flags);
 }
 
+std::int32_t waitToReceive(Socket socket, std::uint32_t milliseconds) {
+    // The shorter of the caller's wait and the network time-out; only the latter fails.
+    constexpr std::uint32_t networkTimeout = networkTimeoutSeconds * 1000;
+    const bool callers = milliseconds < networkTimeout;
+    const std::uint32_t wait = callers ? milliseconds : networkTimeout;
+    wince::SocketSet ready{1, {native(socket)}};
+    const wince::WaitTime limit{static_cast<std::int32_t>(wait / 1000), static_cast<std::int32_t>(wait % 1000 * 1000)};
+    std::int32_t count = select(0, &ready, nullptr, nullptr, &limit);
+    if (count == socketError) return socketError;
+    if (count > 0) return 1;
+    if (callers) return 0;
+    WSASetLastError(errorTimedOut);
+    return socketError;
+}
+
 std::int32_t closeSocket(Socket socket) { return closesocket(native(socket)); }
 
 const HostEntry* hostByName(const char* name) {

@@ -3,6 +3,7 @@
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "sandbox/devices/Cp15Model.h"
 
@@ -44,6 +45,10 @@ void onCp15Instruction(uc_engine* uc, std::uint64_t address, std::uint32_t, void
     std::optional<Cp15Transfer> transfer = decodeCp15(instruction);
     if (!transfer) return;
     core->carryOutCp15(*transfer, static_cast<std::uint32_t>(address));
+}
+
+void onHookedInstruction(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
+    (*static_cast<std::function<void(std::uint32_t)>*>(user))(static_cast<std::uint32_t>(address));
 }
 
 }  // namespace
@@ -134,6 +139,13 @@ void ArmCore::emulateCp15(ProcessorState& state, std::uint32_t begin, std::uint3
     cp15Hook = hook;
     cp15Begin = begin;
     cp15End = end;
+}
+
+void ArmCore::hookCode(std::uint32_t begin, std::uint32_t end, std::function<void(std::uint32_t)> onInstruction) {
+    codeHooks.push_back(std::make_unique<std::function<void(std::uint32_t)>>(std::move(onInstruction)));
+    uc_hook hook;
+    uc_hook_add(engine_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(onHookedInstruction), codeHooks.back().get(), begin,
+                end);
 }
 
 void ArmCore::carryOutCp15(const Cp15Transfer& transfer, std::uint32_t address) {

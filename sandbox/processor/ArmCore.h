@@ -6,7 +6,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "sandbox/devices/Cp15Model.h"
@@ -73,6 +76,10 @@ public:
     /// Ends the current run after the instruction under way; for hooks.
     void stop();
 
+    /// Calls `onInstruction` with the address of each instruction in [begin, end]
+    /// before it runs; it may move the PC or stop the core. Lasts as long as the core.
+    void hookCode(std::uint32_t begin, std::uint32_t end, std::function<void(std::uint32_t)> onInstruction);
+
     uc_struct* engine() { return engine_; }
     /// Carries out the CP15 transfer at `address` for the hook of emulateCp15.
     void carryOutCp15(const Cp15Transfer& transfer, std::uint32_t address);
@@ -87,6 +94,7 @@ private:
     std::optional<std::size_t> cp15Hook;
     std::uint32_t cp15Begin = 0;
     std::uint32_t cp15End = 0;
+    std::vector<std::unique_ptr<std::function<void(std::uint32_t)>>> codeHooks;
 };
 
 /// The first page at or below `address`, and the page count that covers [address,

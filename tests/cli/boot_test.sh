@@ -66,6 +66,14 @@ expect "kernel beyond the installed RAM" 1 "left the platform" \
 expect "kernel not on the card" 1 "[BOOT FAILED] Can't open kernel image." -- \
     --machine jornada720 --storage "$work/sa" --set "kernelName=missing.gz" --yes
 
+# Program memory bounds the pages a boot commits: a 2 MiB image with its kernel fits in
+# 3 MiB and not in 2.
+head -c 2097152 /dev/zero > "$work/md.img"
+expect "image beside its kernel in 3 MiB of program memory" 0 "left the platform: hand-over" -- \
+    --machine jornada720 "$kernels/handover-sa11x0.elf" --image "$work/md.img" --yes --executor none --program-memory 3
+expect "image beside its kernel in 2 MiB of program memory" 1 "[BOOT FAILED] Can't allocate memory." -- \
+    --machine jornada720 "$kernels/handover-sa11x0.elf" --image "$work/md.img" --yes --executor none --program-memory 2
+
 # The settings of the last attempt are on the card for the next run.
 grep -q . "$work/sa/Storage Card/tembrel.cnf" || { echo "FAIL: no configuration file"; failures=$((failures + 1)); }
 "$tembrel" settings --storage "$work/sa" > "$work/settings"

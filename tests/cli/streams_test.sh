@@ -46,6 +46,8 @@ a missing disk image|1|tembrel: disk image|ls --disk 2=$work/none.img 2:/
 a missing kernel file|1|tembrel: no kernel file|info $work/none.elf
 an unknown machine|2|tembrel: no machine is named|--machine nothing
 a malformed disk|2|tembrel: --disk takes N=IMAGE|ls --disk x 2:/
+program memory beyond the RAM|2|tembrel: --program-memory takes MiB from 1 to 32|$sa --program-memory 33 --yes
+program memory that is no number|2|tembrel: --program-memory takes MiB|$sa --program-memory 1e3 --yes
 a negative instruction count|2|tembrel: --instructions|$sa --instructions -1
 an instruction count beyond the counter|2|tembrel: --instructions|$sa --instructions 18446744073709551616
 an instruction count that is no number|2|tembrel: --instructions|$sa --instructions 1e3
