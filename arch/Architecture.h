@@ -21,7 +21,7 @@ public:
     /// `console` and `memoryManager` are the boot controller's members, so the back
     /// end follows whatever console and memory manager they hold. `notices` and
     /// `handover` come from the boot core and outlive the back end.
-    Architecture(Console** console, MemoryManager** memoryManager, UserNotice& notices, HandoverSource& handover)
+    Architecture(Console* const* console, MemoryManager* const* memoryManager, UserNotice& notices, HandoverSource& handover)
         : console(console), memoryManager(memoryManager), notices(notices), handover(handover) {}
     /// Frees the core library if a lookup loaded it.
     virtual ~Architecture();
@@ -68,8 +68,8 @@ protected:
                                     const Loader::EntryRegisters& registers);
 
     platform::LibraryHandle coredll = nullptr;
-    Console** console;
-    MemoryManager** memoryManager;
+    Console* const* console;
+    MemoryManager* const* memoryManager;
     UserNotice& notices;
     HandoverSource& handover;
     /// Where setupLoader put the second-stage loader; 0 until then.

@@ -15,7 +15,7 @@ constexpr std::uint32_t systemMode = 0x1F;
 
 }  // namespace
 
-ArmArchitecture::ArmArchitecture(Console** console, MemoryManager** memoryManager, UserNotice& notices,
+ArmArchitecture::ArmArchitecture(Console* const* console, MemoryManager* const* memoryManager, UserNotice& notices,
                                   HandoverSource& handover)
     : Architecture(console, memoryManager, notices, handover) {
     (*console)->print(u"ARM architecture.\n");

@@ -13,7 +13,7 @@
 class ArmArchitecture : public Architecture {
 public:
     /// Prints "ARM architecture.".
-    ArmArchitecture(Console** console, MemoryManager** memoryManager, UserNotice& notices, HandoverSource& handover);
+    ArmArchitecture(Console* const* console, MemoryManager* const* memoryManager, UserNotice& notices, HandoverSource& handover);
 
     /// The base description, then the processor's privileged registers, read in
     /// System mode with interrupts masked.

@@ -61,6 +61,7 @@ std::uint32_t Architecture::setupBootInfo(Loader& loader) {
     block.bootInfo = physical + offsetof(HandoverBlock, info);
     block.entry = loader.jumpAddress();
     std::memcpy(bytes, &block, sizeof block);
+    reportStaging([&](StagingObserver& o) { o.entryPrepared({block.entry, block.argc, block.argv, block.bootInfo}); });
 
     const BootInfo& info = block.info;
     (*console)->print(u"framebuffer: %dx%d type=%d linebytes=%d addr=0x%08x\n", info.width, info.height,
@@ -75,6 +76,7 @@ std::uint32_t Architecture::handOverRegisters(std::uint8_t* page, std::uint32_t 
                                               const Loader::EntryRegisters& registers) {
     const std::uint32_t words[4] = {entry, registers.r0, registers.r1, registers.r2};
     std::memcpy(page, words, sizeof words);
+    reportStaging([&](StagingObserver& o) { o.entryPrepared({entry, registers.r0, registers.r1, registers.r2}); });
     (*console)->print(u"kernel entry 0x%08x, r0=0x%x r1=%u r2=0x%08x\n", entry, registers.r0, registers.r1,
                       registers.r2);
     return physical;

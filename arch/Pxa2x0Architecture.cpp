@@ -8,7 +8,7 @@
 #include "memory/SecondStageLoader.h"
 #include "platform/processor.h"
 
-Pxa2x0Architecture::Pxa2x0Architecture(Console** console, MemoryManager** memoryManager, UserNotice& notices,
+Pxa2x0Architecture::Pxa2x0Architecture(Console* const* console, MemoryManager* const* memoryManager, UserNotice& notices,
                                         HandoverSource& handover)
     : ArmArchitecture(console, memoryManager, notices, handover) {
     (*console)->print(u"PXA-2x0 CPU.\n");

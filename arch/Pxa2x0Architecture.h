@@ -6,7 +6,7 @@
 class Pxa2x0Architecture : public ArmArchitecture {
 public:
     /// Prints "PXA-2x0 CPU." after the ARM layer's line.
-    Pxa2x0Architecture(Console** console, MemoryManager** memoryManager, UserNotice& notices, HandoverSource& handover);
+    Pxa2x0Architecture(Console* const* console, MemoryManager* const* memoryManager, UserNotice& notices, HandoverSource& handover);
 
     /// Ends with the dump of the GPIO and LCD controller registers.
     [[nodiscard]] bool init() override;

@@ -7,7 +7,7 @@
 #include "memory/SecondStageLoader.h"
 #include "platform/processor.h"
 
-Sa11x0Architecture::Sa11x0Architecture(Console** console, MemoryManager** memoryManager, UserNotice& notices,
+Sa11x0Architecture::Sa11x0Architecture(Console* const* console, MemoryManager* const* memoryManager, UserNotice& notices,
                                         HandoverSource& handover)
     : ArmArchitecture(console, memoryManager, notices, handover) {
     (*console)->print(u"SA-11x0 CPU.\n");

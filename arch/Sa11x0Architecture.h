@@ -6,7 +6,7 @@
 class Sa11x0Architecture : public ArmArchitecture {
 public:
     /// Prints "SA-11x0 CPU." after the ARM layer's line.
-    Sa11x0Architecture(Console** console, MemoryManager** memoryManager, UserNotice& notices, HandoverSource& handover);
+    Sa11x0Architecture(Console* const* console, MemoryManager* const* memoryManager, UserNotice& notices, HandoverSource& handover);
 
     [[nodiscard]] bool init() override;
     [[nodiscard]] bool setupLoader() override;

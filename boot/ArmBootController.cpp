@@ -25,7 +25,7 @@ constexpr std::uint32_t architectureCodeOf(const facts::ProcessorFacts& processo
 
 constexpr bool isPxa2x0(std::uint32_t code) { return code == BootController::pxa250 || code == BootController::pxa270; }
 
-Architecture* newArchitecture(std::uint32_t code, Console** console, MemoryManager** memoryManager) {
+Architecture* newArchitecture(std::uint32_t code, Console* const* console, MemoryManager* const* memoryManager) {
     BootMenu& menu = *BootMenu::instance();
     if (code == BootController::sa11x0) return new (std::nothrow) Sa11x0Architecture(console, memoryManager, menu, menu);
     if (isPxa2x0(code)) return new (std::nothrow) Pxa2x0Architecture(console, memoryManager, menu, menu);

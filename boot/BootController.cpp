@@ -4,12 +4,13 @@
 
 #include "arch/Architecture.h"
 #include "boot/ArmBootController.h"
+#include "boot/AttemptInputs.h"
 #include "boot/BootMenu.h"
 #include "boot/BootSequence.h"
 #include "console/Console.h"
 #include "console/HardwareConsole.h"
 #include "file/GzipFileManager.h"
-#include "load/ElfLoader.h"
+#include "load/Loader.h"
 #include "memory/MemoryManager.h"
 
 namespace {
@@ -55,18 +56,18 @@ bool BootController::create() {
 
 bool BootController::attachLoader() {
     loader.reset();
-    std::int32_t format = Loader::objectFormat(*fileManager);
-    if (format == Loader::elfFormat) return attachElfLoader();
-    if (format == Loader::zImageFormat) return attachZImageLoader();
-    console->print(u"unknown file format.\n");
-    return false;
-}
-
-bool BootController::attachElfLoader() {
+    const KernelFormat* format = probeKernelFormat(*fileManager, formats);
+    if (format == nullptr && readsAnyFileAsFirstFormat && !formats.empty()) format = formats.front();
+    if (format == nullptr) {
+        console->print(u"unknown file format.\n");
+        return false;
+    }
+    BootMenu& menu = *BootMenu::instance();
     const facts::ProcessorFacts* processor = facts::processorWithCode(architectureCode);
     DestinationRule destinations =
         facts::familyFacts(processor != nullptr ? processor->family : facts::Family::sa11x0).destination;
-    loader = new (std::nothrow) ElfLoader(&console, memoryManager.address(), *BootMenu::instance(), destinations);
+    AttemptInputs inputs(menu.preferences, architecture.address(), &console);
+    loader = format->make({&console, memoryManager.address(), menu, destinations, inputs});
     return loader != nullptr;
 }
 

@@ -10,12 +10,12 @@
 #include "boot/MemorySlotMapper.h"
 #include "boot/Preferences.h"
 #include "file/FileSourceKind.h"
+#include "load/KernelFormat.h"
 
 class Architecture;
 class Console;
 class FileManager;
 class Loader;
-struct LinuxBoot;
 class MemoryManager;
 
 class BootController {
@@ -53,9 +53,16 @@ public:
     /// Reads the attempt's settings from the Preferences; false when the machine is
     /// not supported.
     [[nodiscard]] virtual bool setup();
-    /// Chooses the loader for the opened kernel file by its first bytes, releasing an
-    /// earlier attempt's loader. Virtual so that a boot can be driven with stand-ins.
+    /// Chooses the loader for the opened kernel file by its first bytes, from
+    /// `formats`, releasing an earlier attempt's loader. Virtual so that a boot can be
+    /// driven with stand-ins.
     [[nodiscard]] virtual bool attachLoader();
+
+    /// The kernel formats a boot knows, probed in order.
+    KernelFormatTable formats = kernelFormats();
+    /// For a look at a file rather than a boot: a file no format claims is read as the
+    /// first format, whose checks then say what is wrong with it.
+    bool readsAnyFileAsFirstFormat = false;
 
     std::uint32_t architectureCode = 0;
     std::int32_t architectureDebug = 0;
@@ -82,16 +89,6 @@ public:
 
 protected:
     BootController();
-
-    /// Attaches the ELF loader, releasing an earlier attempt's loader.
-    [[nodiscard]] bool attachElfLoader();
-    /// Attaches the zImage loader with what the Linux boot takes from the settings and
-    /// the back end; false, with the reason printed, when something is missing.
-    [[nodiscard]] bool attachZImageLoader();
-    /// The machine number (the platform's, or the extra kernel options' mtype=N), the
-    /// command line without it, the frame buffer and the RAM; false, with the reason
-    /// printed, when the platform has no number and none is given.
-    [[nodiscard]] bool describeLinuxBoot(LinuxBoot& boot);
 
     /// Empties the slots of an earlier attempt's components, the memory manager first:
     /// the others may still ask it to unmap as they go, and find it gone.

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "console/Console.h"
+#include "memory/StagingObserver.h"
 #include "platform/ui.h"
 
 namespace {
@@ -112,8 +113,9 @@ void BootMenu::boot() {
     if (preferences.safetyMessage != 0) {
         const UnsupportedPlatform* refused = findUnsupported(preferences.cpuCode, preferences.machineCode);
         if (refused != nullptr) {
-            messageBox(refused->message != nullptr ? refused->message : u"Not supported yet.", u"BOOT FAILED",
-                       platform::boxOk | platform::boxIconStop);
+            const char16_t* reason = refused->message != nullptr ? refused->message : u"Not supported yet.";
+            reportStaging([&](StagingObserver& o) { o.bootFailed(reason); });
+            messageBox(reason, u"BOOT FAILED", platform::boxOk | platform::boxIconStop);
             return;
         }
     }

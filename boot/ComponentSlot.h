@@ -30,10 +30,11 @@ public:
     T* operator->() const { return held; }
     T& operator*() const { return *held; }
     bool operator==(std::nullptr_t) const { return held == nullptr; }
-    /// Where the pointer is kept, for the components that follow the slot.
-    T** address() { return &held; }
-    /// The pointer itself, for a loader that keeps a reference to its file manager.
-    T*& pointer() { return held; }
+    /// Where the pointer is kept, for the components that follow the slot; they read
+    /// it, only the slot changes it.
+    T* const* address() const { return &held; }
+    /// The pointer itself, for a loader that follows the file manager the slot holds.
+    T* const& pointer() const { return held; }
 
 private:
     T* held = nullptr;

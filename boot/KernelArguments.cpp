@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "boot/BootMenu.h"
+#include "boot/OptionWords.h"
 #include "memory/HeapRecord.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -59,8 +60,6 @@ HeapBlock narrowCopy(std::u16string_view text) {
     return copy;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
 
 std::int32_t BootMenu::buildKernelArguments(std::uint8_t* argv, std::uint32_t argvPhysical, std::uint32_t capacity) {
@@ -102,18 +101,11 @@ std::int32_t BootMenu::buildKernelArguments(std::uint8_t* argv, std::uint32_t ar
         redraw();
         return writer.count();
     }
-    const char* cursor = options.get();
-    while (isBlank(*cursor)) ++cursor;
-    while (*cursor != 0) {
-        const char* end = cursor;
-        while (*end != 0 && !isBlank(*end)) ++end;
-        if (!writer.add(std::string_view(cursor, static_cast<std::size_t>(end - cursor)))) {
-            messageBox(u"Too many extra kernel options.", u"WARNING", warningStyle);
-            redraw();
-            break;
-        }
-        cursor = end;
-        while (isBlank(*cursor)) ++cursor;
-    }
+    forEachOptionWord(options.get(), [&](std::string_view word) {
+        if (writer.add(word)) return true;
+        messageBox(u"Too many extra kernel options.", u"WARNING", warningStyle);
+        redraw();
+        return false;
+    });
     return writer.count();
 }

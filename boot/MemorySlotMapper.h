@@ -8,7 +8,7 @@ class MemoryManager;
 
 class MemorySlotMapper : public PhysicalMapper {
 public:
-    explicit MemorySlotMapper(MemoryManager** slot) : slot(slot) {}
+    explicit MemorySlotMapper(MemoryManager* const* slot) : slot(slot) {}
 
     /// Null while the slot is empty.
     [[nodiscard]] void* mapPhysical(std::uint32_t physical, std::uint32_t length, std::uint32_t protect) override;
@@ -17,5 +17,5 @@ public:
     void unmap(void* pointer) override;
 
 private:
-    MemoryManager** slot;
+    MemoryManager* const* slot;
 };

@@ -29,3 +29,20 @@ public:
     /// `text` has bare "\n" line ends and is borrowed for the call.
     virtual void print(const char16_t* text, bool windowOnly) = 0;
 };
+
+/// Puts `link` in one of the BootMenu's link slots for a scope, and empties the slot
+/// when it goes, unless something else was put there since.
+template <class Link>
+class ScopedLink {
+public:
+    ScopedLink(Link*& slot, Link* link) : slot(slot), link(link) { slot = link; }
+    ~ScopedLink() {
+        if (slot == link) slot = nullptr;
+    }
+    ScopedLink(const ScopedLink&) = delete;
+    ScopedLink& operator=(const ScopedLink&) = delete;
+
+private:
+    Link*& slot;
+    Link* link;
+};

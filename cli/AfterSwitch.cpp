@@ -1,16 +1,16 @@
 #include "cli/AfterSwitch.h"
 
+#include <CLI/CLI.hpp>
+
+#include <charconv>
 #include <cstdio>
 #include <cstring>
-
-#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "arch/BootInfo.h"
 #include "cli/ExitStatus.h"
 #include "cli/HexText.h"
 #include "host/posix/MemoryFile.h"
@@ -39,14 +39,15 @@ void showKernelEntry(const sandbox::KernelEntry& entry, Terminal& terminal) {
 
 /// How to attach a debugger to QEMU's GDB server with the kernel's own symbols, and
 /// on PXA2x0 where the destination rule puts the kernel's code.
-void showDebuggerHelp(const sandbox::SwitchRecord& record, int port, Terminal& terminal) {
+void showDebuggerHelp(int port, Terminal& terminal) {
     sandbox::Machine& machine = sandbox::machine();
     terminal.show("QEMU waits at the snapshot's first instruction, before the 2nd bootloader copies anything.\n"
                   "Attach with the kernel's symbols (KERNEL.elf: the uncompressed kernel):\n"
                   "  gdb-multiarch KERNEL.elf -ex 'target remote :" + std::to_string(port) + "'\n");
     DestinationRule rule = sandbox::destinationRule(machine.profile);
     if (rule != DestinationRule::firstSdramBank) return;
-    std::uint32_t entry = machine.frames.readWord(record.handoverBlock() + offsetof(HandoverBlock, entry)).value_or(0);
+    const auto& prepared = machine.traces.staging.entry;
+    std::uint32_t entry = prepared ? prepared->entry : 0;
     std::uint32_t runs = walkDestination(rule, entry);
     terminal.show("On PXA2x0 the 2nd bootloader writes every range to its low 24 bits in the bank at 0xa0000000:\n"
                   "the kernel's entry " + hexAddress(entry) + " runs at " + hexAddress(runs) + ".");
@@ -87,6 +88,18 @@ private:
     bool shown = false;
     bool endsLine = true;
 };
+
+/// An instruction count: a whole number the core's counter holds, not a negative one
+/// that would wrap to a huge bound.
+std::string checkCount(const std::string& text) {
+    std::uint64_t count = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, count);
+    if (text.empty() || error != std::errc() || stop != end) {
+        return "a count from 0 to " + std::to_string(UINT64_MAX) + " is needed, not \"" + text + "\"";
+    }
+    return "";
+}
 
 /// The bound on the kernel's run in time; nothing for none.
 std::optional<std::chrono::milliseconds> timeLimit(const AfterSwitchChoice& choice) {
@@ -140,12 +153,12 @@ int qemuEnding(const sandbox::QemuReport& report, Terminal& terminal) {
 
 /// Boots the snapshot in QEMU's model of the machine, showing the command, the
 /// kernel's UART and QEMU's own messages as they come.
-int runInQemu(const sandbox::SwitchRecord& record, const sandbox::SnapshotInfo& info, const std::string& snapshot,
-              const std::vector<int>& passed, const AfterSwitchChoice& choice, Terminal& terminal) {
+int runInQemu(const sandbox::SnapshotInfo& info, const std::string& snapshot, const std::vector<int>& passed,
+              const AfterSwitchChoice& choice, Terminal& terminal) {
     std::optional<int> port;
     if (choice.gdbPort != 0) {
         port = choice.gdbPort;
-        showDebuggerHelp(record, choice.gdbPort, terminal);
+        showDebuggerHelp(choice.gdbPort, terminal);
     }
     host::ProcessWatch watch;
     watch.onStart = [&terminal](const std::vector<std::string>& command) {
@@ -170,7 +183,7 @@ int runInQemu(const sandbox::SwitchRecord& record, const sandbox::SnapshotInfo& 
 int runOnCore(const sandbox::SwitchRecord& record, const AfterSwitchChoice& choice, Terminal& terminal) {
     sandbox::ExecutorOptions options;
     options.runKernel = true;
-    options.instructionLimit = choice.instructionLimit;
+    options.instructionLimit = choice.instructionLimit.value_or(defaultInstructionLimit);
     options.timeLimit = timeLimit(choice);
     options.onKernelEntry = [&terminal](const sandbox::KernelEntry& entry) { showKernelEntry(entry, terminal); };
     options.onOutput = [&terminal](std::string_view text) { terminal.showKernelOutput(std::string(text)); };
@@ -191,6 +204,38 @@ int runOnCore(const sandbox::SwitchRecord& record, const AfterSwitchChoice& choi
 }
 
 }  // namespace
+
+std::string AfterSwitchChoice::contradiction() const {
+    if (qemu && executor == "none") {
+        return "--qemu runs the kernel in QEMU and --executor none stops at the switch: give one of them";
+    }
+    if (qemu && instructionLimit) return "--instructions bounds the emulated core, which --qemu does not use";
+    if (gdbPort != 0 && !qemu) return "--gdb holds QEMU for a debugger: it needs --qemu";
+    return "";
+}
+
+void addAfterSwitchOptions(CLI::App& command, AfterSwitchChoice& choice) {
+    command.add_option("--executor", choice.executor,
+                       "after the switch: arm runs the loader and the kernel on the emulated core, none stops")
+        ->check(CLI::IsMember({"arm", "none"}))
+        ->capture_default_str();
+    command.add_option("--instructions", choice.instructionLimit,
+                       "bound on the instructions the emulated core runs; 0: no bound")
+        ->check(CLI::Validator(checkCount, "COUNT"))
+        ->default_str(std::to_string(defaultInstructionLimit));
+    command.add_option("--timeout", choice.timeLimitSeconds,
+                       "how long the kernel may run, on the core or in QEMU; 0: no limit (default: none at a "
+                       "terminal or with --gdb, else " + std::to_string(defaultTimeLimit.count()) + ")")
+        ->type_name("SECONDS");
+    command.add_flag("--qemu", choice.qemu,
+                     "boot the snapshot in qemu-system-arm (collie or mainstone) instead of the emulated core");
+    command.add_flag("--gdb{1234}", choice.gdbPort,
+                     "with --qemu: hold QEMU at the first instruction for gdb on PORT (--gdb=PORT, default 1234)");
+    command.callback([&choice] {
+        std::string why = choice.contradiction();
+        if (!why.empty()) throw CLI::ValidationError(why);
+    });
+}
 
 int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& choice, Terminal& terminal) {
     showSwitch(record, terminal);
@@ -224,7 +269,7 @@ int afterSwitch(const sandbox::SwitchRecord& record, const AfterSwitchChoice& ch
                               : "snapshot written to " + snapshot + "\n");
     }
     if (scratch) snapshot = host::descriptorPath(host::firstPassedDescriptor);
-    if (choice.qemu) return runInQemu(record, info, snapshot, passed, choice, terminal);
+    if (choice.qemu) return runInQemu(info, snapshot, passed, choice, terminal);
     if (choice.executor == "none") return 0;
     return runOnCore(record, choice, terminal);
 }

@@ -1,5 +1,7 @@
 #include "cli/CatCommand.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <vector>
 
@@ -61,3 +63,30 @@ int catFile(const std::string& root, const std::string& name) {
     BootMenu::instance()->consoleTab = nullptr;
     return status;
 }
+
+namespace {
+
+class Cat final : public Command {
+public:
+    Cat()
+        : Command("cat", "write a file as the boot loader's own file sources read it (gzip decompressed)",
+                  "Examples (in the build tree's demo folder):\n"
+                  "  tembrel cat --storage storage '\\Storage Card\\' korvel.gz > korvel.elf\n"
+                  "  tembrel cat --disk 2=card.img 2:/ /boot/korvel.gz > korvel.elf\n") {}
+
+    void addOptions(CLI::App& command, frontend::MachineChoice& machine) override {
+        addMachineOptions(command, machine, {frontend::OptionCommands::all, frontend::OptionCommands::machine});
+        command.add_option("ROOT", root, "a kernel directory: \\Storage Card\\, 2:/ or http://host:port/")
+            ->required();
+        command.add_option("NAME", name, "the file's name under ROOT")->required();
+    }
+    int run() override { return catFile(root, name); }
+
+private:
+    std::string root;
+    std::string name;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> catCommand() { return std::make_unique<Cat>(); }

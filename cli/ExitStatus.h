@@ -11,3 +11,7 @@ constexpr int exitKernelStatus = 4;
 
 /// A run ended by a signal ends as a shell reports a program the signal killed.
 constexpr int exitBySignal(int signal) { return 128 + signal; }
+
+/// `status`, or a failure when output was lost: a run whose output did not all
+/// arrive does not end as a success, and a failure keeps its own status.
+constexpr int failedIfLost(int status, bool lost) { return lost && status == 0 ? exitFailed : status; }

@@ -1,18 +1,20 @@
 #include "cli/InfoCommand.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "boot/ArmBootController.h"
+#include "boot/BootController.h"
 #include "boot/BootMenu.h"
 #include "boot/BootSequence.h"
+#include "cli/DirectBoot.h"
 #include "cli/InfoReport.h"
 #include "cli/KernelFacts.h"
 #include "cli/MapCommand.h"
-#include "file/FileManager.h"
-#include "load/Loader.h"
 #include "host/CodePage.h"
 #include "sandbox/machine/Machine.h"
 #include "sandbox/processor/BootHarness.h"
@@ -43,16 +45,7 @@ private:
     std::string held;
 };
 
-/// The boot controller for a look at one file: a zImage gets its own loader, anything
-/// else the ELF loader, so that a file that is no kernel is named by the ELF checks.
-class KernelInfoController : public ArmBootController {
-public:
-    [[nodiscard]] bool attachLoader() override {
-        return Loader::objectFormat(*fileManager) == Loader::zImageFormat ? attachZImageLoader() : attachElfLoader();
-    }
-};
-
-/// The settings of a look at `name` in the object store's root: the simulated
+/// The settings of a look at `name`, held in the object store's root: the simulated
 /// machine's platform, whose processor chooses the back end, the kernel alone, the
 /// window console, and no last question before the jump.
 void lookAt(Preferences& p, const std::u16string& name) {
@@ -79,34 +72,26 @@ std::optional<std::string> refusalReport() {
 /// Goes on to the jump as a boot does and draws the map of what it left, or of the
 /// chain its check refused. The exit code: a failure when no map was made or the
 /// jump was refused, as a boot's would be.
-int drawMap(BootMenu& menu, BootController& controller, std::uint32_t bootPage, const std::string& path,
-            OutputPage& page, InfoOutcome& outcome) {
-    BootStep jumped;
-    (void)sandbox::runUntilSwitch([&] { jumped = handOver(menu, controller, bootPage); });
-    if (jumped.closeFirst) controller.fileManager->close();
+int drawMap(Attempt& attempt, const std::string& path, OutputPage& page, InfoOutcome& outcome) {
+    const char16_t* failure = nullptr;
+    (void)sandbox::runUntilSwitch([&] { failure = attempt.runTo(AttemptStop::atJump); });
     std::string message;
     bool drawn = drawMapOfJump(path, message);
     page.say(message);
     if (drawn) outcome.map = path;
     outcome.refusal = refusalReport();
-    if (jumped.failed()) {
+    if (failure != nullptr) {
         page.release();
-        std::fprintf(stderr, "tembrel: %s", host::toUtf8(jumped.failure).c_str());
+        std::fprintf(stderr, "tembrel: %s", host::toUtf8(failure).c_str());
     }
-    return drawn && !jumped.failed() ? 0 : 1;
+    return drawn && failure == nullptr ? 0 : 1;
 }
 
 /// The boot's own staging with the boot controller's components, then what it
 /// found; the exit code.
 int stage(BootMenu& menu, OutputPage& page, const std::string& kernel, const InfoChoice& choice) {
-    BootController& controller = *BootController::install(std::make_unique<KernelInfoController>());
-    if (!controller.setup() || !controller.create()) return 1;
-    std::uint32_t bootPage = 0;
-    BootStep staged = stageKernel(menu, controller, bootPage);
-    if (staged.failed()) {
-        if (staged.closeFirst) controller.fileManager->close();
-        return 1;
-    }
+    Attempt attempt(menu, BootController::instance(), true);
+    if (attempt.runTo(AttemptStop::afterStaging) != nullptr) return 1;
     sandbox::Machine& machine = sandbox::machine();
     std::optional<KernelFacts> facts = kernelFacts(machine);
     if (!facts) {
@@ -115,7 +100,7 @@ int stage(BootMenu& menu, OutputPage& page, const std::string& kernel, const Inf
     }
     if (!choice.json) page.say(factsText(*facts, machine.profile));
     InfoOutcome outcome;
-    int status = choice.map.empty() ? 0 : drawMap(menu, controller, bootPage, choice.map, page, outcome);
+    int status = choice.map.empty() ? 0 : drawMap(attempt, choice.map, page, outcome);
     if (choice.json) std::fputs(factsJson(kernel, *facts, machine.profile, outcome).c_str(), stdout);
     return status;
 }
@@ -129,14 +114,52 @@ int showKernelInfo(const std::string& kernel, const InfoChoice& choice) {
         std::fprintf(stderr, "tembrel: no kernel file \"%s\"\n", kernel.c_str());
         return 1;
     }
-    // The kernel's folder is the object store's root for this look.
-    sandbox::machine().storageRoot = path.parent_path();
+    // The kernel goes into the machine as a boot of a host kernel puts it there.
+    std::vector<std::string> edits;
+    std::string refusal;
+    if (!holdDirectFiles({kernel, ""}, edits, refusal)) {
+        std::fprintf(stderr, "tembrel: %s\n", refusal.c_str());
+        return 1;
+    }
     OutputPage page(choice.json);
     BootMenu& menu = *BootMenu::instance();
-    menu.consoleTab = &page;
     lookAt(menu.preferences, host::fromUtf8(path.filename().string()));
-    int status = stage(menu, page, kernel, choice);
-    menu.consoleTab = nullptr;
+    int status = 0;
+    {
+        ScopedLink<ConsolePageLink> shown(menu.consoleTab, &page);
+        status = stage(menu, page, kernel, choice);
+    }
     if (status != 0) page.release();
     return status;
 }
+
+namespace {
+
+class Info final : public Command {
+public:
+    Info()
+        : Command("info", "show what the loader would stage for a kernel",
+                  "Examples (in the build tree's demo folder):\n"
+                  "  tembrel info korvel.gz\n"
+                  "  tembrel info korvel.gz --machine ws003sh --map staging.svg\n"
+                  "  tembrel info korvel.gz --machine jornada720 --json\n") {}
+
+    void addOptions(CLI::App& command, frontend::MachineChoice& machine) override {
+        addMachineOptions(command, machine, {frontend::OptionCommands::all});
+        command.add_option("KERNEL", kernel, "an ELF kernel file, plain or gzip")->required();
+        command.add_option("--map", choice.map,
+                           "also prepare the jump and draw the staging map to FILE.svg or FILE.png, conflicts in "
+                            "red; a chain the jump refuses fails")
+            ->check(mapPathProblem);
+        command.add_flag("--json", choice.json, "print the entry point, the span and the fit as JSON");
+    }
+    int run() override { return showKernelInfo(kernel, choice); }
+
+private:
+    std::string kernel;
+    InfoChoice choice;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> infoCommand() { return std::make_unique<Info>(); }

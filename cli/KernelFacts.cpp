@@ -17,12 +17,10 @@ KernelFacts::Span widened(const std::optional<KernelFacts::Span>& span, std::uin
 
 }  // namespace
 
-std::optional<KernelFacts> kernelFacts(sandbox::Machine& machine) {
+std::optional<KernelFacts> kernelFacts(const sandbox::Machine& machine) {
     const sandbox::StagingTrace& trace = machine.traces.staging;
-    std::optional<std::uint32_t> handover = trace.page(StagingObserver::Page::handover);
-    // The hand-over block opens with the entry the second-stage loader jumps to.
-    std::optional<std::uint32_t> entry = handover ? machine.frames.readWord(*handover) : std::nullopt;
-    if (!entry) return std::nullopt;
+    if (!trace.entry) return std::nullopt;
+    std::uint32_t entry = trace.entry->entry;
     DestinationRule rule = sandbox::destinationRule(machine.profile);
     std::optional<KernelFacts::Span> linked, written;
     for (const Range& r : trace.ranges) {
@@ -32,6 +30,6 @@ std::optional<KernelFacts> kernelFacts(sandbox::Machine& machine) {
     }
     if (!linked) return std::nullopt;
     std::uint32_t ramStart = machine.profile.banks()[0].start;
-    return KernelFacts{*entry, walkDestination(rule, *entry), *linked, *written,
+    return KernelFacts{entry, walkDestination(rule, entry), *linked, *written,
                        {ramStart, std::uint64_t{ramStart} + machine.profile.ramSize}};
 }

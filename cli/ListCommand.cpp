@@ -1,5 +1,7 @@
 #include "cli/ListCommand.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -106,3 +108,31 @@ int listFolder(const std::string& root, const std::string& path, bool json) {
     }
     return damaged ? 1 : 0;
 }
+
+namespace {
+
+class List final : public Command {
+public:
+    List()
+        : Command("ls", "list a folder through the boot loader's own file sources",
+                  "Examples (in the build tree's demo folder):\n"
+                  "  tembrel ls --storage storage '\\Storage Card\\'\n"
+                  "  tembrel ls --disk 2=card.img 2:/ /boot\n") {}
+
+    void addOptions(CLI::App& command, frontend::MachineChoice& machine) override {
+        command.add_option("ROOT", root, "a kernel directory: \\Storage Card\\ or 2:/")->required();
+        command.add_option("PATH", path, "a folder under ROOT (default: ROOT itself)");
+        addMachineOptions(command, machine, {frontend::OptionCommands::all, frontend::OptionCommands::machine});
+        addJsonFlag(command, json);
+    }
+    int run() override { return listFolder(root, path, json); }
+
+private:
+    std::string root;
+    std::string path;
+    bool json = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> listCommand() { return std::make_unique<List>(); }

@@ -1,5 +1,7 @@
 #include "cli/MachinesCommand.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -49,3 +51,28 @@ void listMachines(bool json) {
     for (const sandbox::MachineProfile& p : sandbox::machineProfiles()) items.push_back(jsonOf(p));
     std::printf("%s\n", jsonArray(items).c_str());
 }
+
+namespace {
+
+class Machines final : public Command {
+public:
+    Machines()
+        : Command("machines", "list the simulated handhelds",
+                  "Examples:\n  tembrel machines\n  tembrel machines --json\n") {}
+
+    void addOptions(CLI::App& command, frontend::MachineChoice&) override {
+        addJsonFlag(command, json);
+    }
+    [[nodiscard]] bool needsMachine() const override { return false; }
+    int run() override {
+        listMachines(json);
+        return 0;
+    }
+
+private:
+    bool json = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> machinesCommand() { return std::make_unique<Machines>(); }

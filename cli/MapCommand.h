@@ -4,8 +4,7 @@
 
 #include <string>
 
-/// Draws the map to `path` from the current machine: its staging trace and the chain
-/// in its memory. `message` receives a line for the user: where the map went, or why
+/// Draws the map to `path` from the current machine's staging trace alone. `message` receives a line for the user: where the map went, or why
 /// there is none. False when no map was written.
 bool drawMapOfJump(const std::string& path, std::string& message);
 

@@ -1,5 +1,7 @@
 #include "cli/SettingsCommand.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -79,3 +81,31 @@ void showSettings(BootMenu& menu, bool json) {
         printText(menu, pages.controls);
     }
 }
+
+namespace {
+
+class Settings final : public Command {
+public:
+    Settings()
+        : Command("settings", "show the settings the pages would show",
+                  "Without a settings file on the card, or without a card, the platform is the machine's.\n"
+                  "Examples (in the build tree's demo folder):\n"
+                  "  tembrel settings --storage storage\n"
+                  "  tembrel settings --machine ws003sh\n") {}
+
+    void addOptions(CLI::App& command, frontend::MachineChoice& machine) override {
+        addMachineOptions(command, machine, {frontend::OptionCommands::all, frontend::OptionCommands::machine});
+        addJsonFlag(command, json);
+    }
+    int run() override {
+        showSettings(menuOnMachine(), json);
+        return 0;
+    }
+
+private:
+    bool json = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> settingsCommand() { return std::make_unique<Settings>(); }

@@ -4,22 +4,10 @@
 
 #include "host/CodePage.h"
 #include "memory/DestinationRule.h"
-#include "sandbox/processor/ChainWalk.h"
 
 namespace {
 
 using PageKind = StagingObserver::Page;
-
-/// What a range as linked belongs to, by the ranges the loader reported.
-std::string kindOf(const sandbox::StagingTrace& trace, const PageTag& tag) {
-    if (tag.src == PageTag::zeroFill) return "zero-fill";
-    for (const sandbox::StagingTrace::Range& r : trace.ranges) {
-        if (tag.dst >= r.start && tag.dst - r.start < r.size && r.kind != StagingObserver::Range::zeroFill) {
-            return sandbox::rangeKindName(r.kind);
-        }
-    }
-    return "segment";
-}
 
 const char* pageKindName(PageKind kind) {
     switch (kind) {
@@ -46,19 +34,20 @@ void addPages(StagingMap& map, const sandbox::StagingTrace& trace) {
     }
 }
 
-/// Joins a range to the last run when it follows it in memory and is of its kind and
+/// Joins a link to the last run when it follows it in memory and is of its kind and
 /// its standing with the check.
-void addRange(StagingMap& map, std::size_t index, std::uint32_t start, const PageTag& tag, const std::string& kind,
-              bool conflict) {
+void addLink(StagingMap& map, std::size_t index, std::uint32_t start, const StagingObserver::Link& link,
+             bool conflict) {
+    std::string kind = sandbox::rangeKindName(link.kind);
     if (!map.runs.empty()) {
         StagingMap::Run& last = map.runs.back();
         if (last.kind == kind && last.conflict == conflict && last.start + last.size == start) {
             last.lastRange = index;
-            last.size += tag.len;
+            last.size += link.size;
             return;
         }
     }
-    map.runs.push_back({index, index, start, tag.len, kind, conflict, tag.dst});
+    map.runs.push_back({index, index, start, link.size, kind, conflict, link.start});
 }
 
 /// The free RAM a kernel could grow into: from the end of the highest range up to
@@ -83,7 +72,7 @@ void markRefusal(StagingMap& map, const sandbox::StagingTrace::Refusal& refusal)
 
 }  // namespace
 
-StagingMap buildStagingMap(sandbox::Machine& machine) {
+StagingMap buildStagingMap(const sandbox::Machine& machine) {
     const sandbox::MachineProfile& profile = machine.profile;
     const sandbox::StagingTrace& trace = machine.traces.staging;
     DestinationRule rule = sandbox::destinationRule(profile);
@@ -96,11 +85,10 @@ StagingMap buildStagingMap(sandbox::Machine& machine) {
     addPages(map, trace);
     std::vector<std::size_t> conflicts;
     if (trace.refusal) conflicts = trace.refusal->ranges;
-    sandbox::ChainWalk walk = sandbox::walkChain(machine.frames, trace.chain.value_or(PageTag::endOfChain));
-    for (std::size_t i = 0; i < walk.ranges.size(); ++i) {
-        const PageTag& tag = walk.ranges[i].tag;
+    for (std::size_t i = 0; i < trace.links.size(); ++i) {
+        const StagingObserver::Link& link = trace.links[i];
         bool conflict = std::find(conflicts.begin(), conflicts.end(), i) != conflicts.end();
-        addRange(map, i, walkDestination(rule, tag.dst), tag, kindOf(trace, tag), conflict);
+        addLink(map, i, walkDestination(rule, link.start), link, conflict);
     }
     if (trace.refusal) markRefusal(map, *trace.refusal);
     map.kernel = kernelFacts(machine);

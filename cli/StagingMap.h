@@ -53,7 +53,7 @@ struct StagingMap {
 };
 
 /// Builds the map of what the machine's staging trace holds: the pool's pages, and
-/// the ranges of the chain in the machine's memory, each of the kind the loader
-/// reported, the kernel's entry and span, and the headroom. The ranges and pages a
+/// the links of the chain where the walk writes them, each of the kind the loader
+/// reported, the kernel's entry and span, and the headroom. The links and pages a
 /// refusal of the check names are marked.
-StagingMap buildStagingMap(sandbox::Machine& machine);
+StagingMap buildStagingMap(const sandbox::Machine& machine);

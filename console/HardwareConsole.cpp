@@ -22,7 +22,7 @@ void HardwareConsole::destroyInstance() {
     current = nullptr;
 }
 
-HardwareConsole::~HardwareConsole() { releaseRegisters(); }
+HardwareConsole::~HardwareConsole() = default;
 
 void HardwareConsole::emit() {
     if (!sending) {
@@ -44,8 +44,8 @@ void HardwareConsole::emit() {
 
 bool HardwareConsole::mapRegisters() {
     releaseRegisters();
-    registers = mapper.mapPhysical(registerBase, registerLength, platform::pageReadWrite);
-    return registers != nullptr;
+    registers = mapper.mapWindow(registerBase, registerLength, platform::pageReadWrite);
+    return static_cast<bool>(registers);
 }
 
 bool HardwareConsole::startSending(std::uint32_t offset, std::uint8_t mask, std::uint8_t wanted) {
@@ -63,8 +63,7 @@ bool HardwareConsole::waitFor(std::uint32_t offset, std::uint8_t mask, std::uint
 
 void HardwareConsole::releaseRegisters() {
     sending = false;
-    if (registers != nullptr) mapper.unmap(registers);
-    registers = nullptr;
+    registers = {};
 }
 
 void HardwareConsole::sayNotReady(bool fallingBack) const {
@@ -74,9 +73,9 @@ void HardwareConsole::sayNotReady(bool fallingBack) const {
 }
 
 std::uint8_t HardwareConsole::readRegister(std::uint32_t offset) const {
-    return platform::readRegister8(static_cast<const std::uint8_t*>(registers) + offset);
+    return platform::readRegister8(registers.at(offset));
 }
 
 void HardwareConsole::writeRegister(std::uint32_t offset, std::uint8_t value) {
-    platform::writeRegister8(static_cast<std::uint8_t*>(registers) + offset, value);
+    platform::writeRegister8(registers.at(offset), value);
 }

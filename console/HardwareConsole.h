@@ -54,7 +54,8 @@ protected:
     void writeRegister(std::uint32_t offset, std::uint8_t value);
 
     PhysicalMapper& mapper;
-    void* registers = nullptr;
+    /// The UART's registers while they are mapped.
+    PhysicalWindow registers;
 
 private:
     /// Releases the register mapping.

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "boot/StorageDirectory.h"
 #include "host/CodePage.h"
 #include "host/HostDirectory.h"
 #include "sandbox/export/Snapshot.h"
@@ -13,14 +12,6 @@
 #include "sandbox/processor/SwitchModel.h"
 
 namespace {
-
-/// "snapshot.elf" in the host folder of the first storage card, else of the root.
-std::filesystem::path defaultSnapshot(const sandbox::Machine& machine) {
-    char16_t card[storageNameUnits];
-    std::filesystem::path folder = machine.storageRoot;
-    if (findStorageDirectory(card)) folder /= std::filesystem::path(reinterpret_cast<const wchar_t*>(card));
-    return folder / "snapshot.elf";
-}
 
 [[noreturn]] void finish(int status) {
     std::fflush(stdout);
@@ -35,15 +26,18 @@ void endAtSwitch(const sandbox::SwitchRecord& record, const std::string& snapsho
     std::printf("left the platform: hand-over 0x%08x, tag chain 0x%08x, stack 0x%08x, loader 0x%08x\n",
                 record.handoverBlock(), record.tagChain(), record.stackPointer(), record.loader());
     std::fputs(sandbox::installedRamWarning(machine, record).c_str(), stderr);
-    std::filesystem::path path =
-        snapshot.empty() ? defaultSnapshot(machine) : std::filesystem::path(host::fromUtf8(snapshot));
-    sandbox::SnapshotInfo info{};
-    std::string error;
-    if (!sandbox::writeSnapshot(machine, record, path, info, error)) {
-        std::printf("can't write the snapshot: %s\n", error.c_str());
-        finish(1);
+    // The snapshot goes where the user asked, or nowhere.
+    if (!snapshot.empty()) {
+        std::filesystem::path path(host::fromUtf8(snapshot));
+        sandbox::SnapshotInfo info{};
+        std::string error;
+        if (!sandbox::writeSnapshot(machine, record, path, info, error)) {
+            std::printf("can't write the snapshot: %s\n", error.c_str());
+            finish(1);
+        }
+        std::printf("snapshot written to %s\n", host::utf8Name(path).c_str());
     }
-    std::printf("snapshot written to %s\n", host::utf8Name(path).c_str());
+    std::string error;
     sandbox::ModelledEntry entry{};
     if (!sandbox::modelKernelEntry(machine, record, entry, error)) {
         std::printf("the second-stage loader would not reach the kernel: %s\n", error.c_str());

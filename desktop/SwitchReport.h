@@ -7,7 +7,6 @@
 
 #include "sandbox/processor/SwitchRecord.h"
 
-/// Writes the snapshot to `snapshot` (empty: "snapshot.elf" on the storage card),
-/// prints the switch and the kernel entry to standard output and ends the process:
+/// Writes the snapshot to `snapshot` when it names a file, prints the switch and the kernel entry to standard output and ends the process:
 /// status 0, or 1 when the snapshot cannot be written or the chain is unsound.
 [[noreturn]] void endAtSwitch(const sandbox::SwitchRecord& record, const std::string& snapshot);

@@ -57,16 +57,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (!parseDesktopOptions(commandLineArguments(), options, error)) return usageError(error);
     if (!frontend::setUpMachine(options.machine, error)) return usageError(error);
     sandbox::Machine& machine = sandbox::machine();
-    // A successful boot ends the program at the switch; closed after a failed one, it
-    // must not end as if all had gone well.
-    bool bootFailed = false;
-    machine.callbacks.boxPolicy = [&bootFailed](const sandbox::MessageBoxRecord& box) {
-        if (box.caption == u"BOOT FAILED") bootFailed = true;
+    machine.callbacks.boxPolicy = [](const sandbox::MessageBoxRecord& box) {
         return host::showMessageBox(box.owner, box.text.c_str(), box.caption.c_str(), box.style);
     };
     std::string snapshot = options.machine.snapshot;
     machine.callbacks.onLeave = [snapshot](const sandbox::SwitchRecord& record) { endAtSwitch(record, snapshot); };
     BootMenu::beforeBoot = warnOfPlatform;
     int status = processEntry(instance);
-    return status == 0 && bootFailed ? 1 : status;
+    // A successful boot ends the program at the switch; closed after a failed one, it
+    // must not end as if all had gone well.
+    return status == 0 && !machine.traces.failedBoots.empty() ? 1 : status;
 }

@@ -1,6 +1,9 @@
 #include "load/ElfLoader.h"
 
+#include <new>
+
 #include "console/Console.h"
+#include "load/KernelFormat.h"
 #include "load/SymbolBlockLayout.h"
 #include "memory/MemoryManager.h"
 
@@ -10,9 +13,17 @@ constexpr std::uint16_t maxProgramHeaders = 16;
 
 std::uint32_t saturatingAdd(std::uint32_t a, std::uint32_t b) { return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b; }
 
+bool isElf(KernelFormat::Head head) { return std::memcmp(head.data(), elf::magic, sizeof elf::magic) == 0; }
+
+Loader* makeElfLoader(const LoaderContext& context) {
+    return new (std::nothrow) ElfLoader(context.console, context.memoryManager, context.notices, context.destinations);
+}
+
 }  // namespace
 
-ElfLoader::ElfLoader(Console** console, MemoryManager** memoryManager, UserNotice& notices,
+extern const KernelFormat elfKernelFormat{"ELF", isElf, makeElfLoader};
+
+ElfLoader::ElfLoader(Console* const* console, MemoryManager* const* memoryManager, UserNotice& notices,
                      DestinationRule destinations)
     : Loader(console, memoryManager), notices(notices), destinations(destinations) {
     (*console)->print(u"Loader: ELF\n");
@@ -23,7 +34,7 @@ void ElfLoader::releaseTables() {
     sectionHeaders.reset();
 }
 
-bool ElfLoader::setFile(FileManager*& fileManager) {
+bool ElfLoader::setFile(FileManager* const& fileManager) {
     // The base only attaches the file; that cannot fail.
     (void)Loader::setFile(fileManager);
     // A second file replaces the tables of the first.

@@ -15,11 +15,12 @@ class ElfLoader : public Loader {
 public:
     /// `notices` comes from the boot core and outlives the loader; `destinations` is
     /// how the family's second-stage loader places the segments and the entry.
-    ElfLoader(Console** console, MemoryManager** memoryManager, UserNotice& notices, DestinationRule destinations);
+    ElfLoader(Console* const* console, MemoryManager* const* memoryManager, UserNotice& notices,
+              DestinationRule destinations);
 
     /// Reads and checks the file header and reads both header tables; false, with
     /// the reason printed, when the file is not a kernel this loader can stage.
-    [[nodiscard]] bool setFile(FileManager*& fileManager) override;
+    [[nodiscard]] bool setFile(FileManager* const& fileManager) override;
     /// Bytes of pages for the segments' file parts, the symbol block and the tag
     /// slack; prepares the symbol block. Prints a summary line.
     [[nodiscard]] std::uint32_t memorySize() override;

@@ -4,29 +4,16 @@
 
 #include "console/Console.h"
 #include "file/FileManager.h"
-#include "load/ZImage.h"
 #include "memory/MemoryManager.h"
 
 namespace {
 
-constexpr std::uint32_t elfHeaderBytes = 52;
-constexpr std::uint8_t elfMagic[4] = {0x7F, 'E', 'L', 'F'};
 /// The image is placed on a 4 KiB boundary whatever the page size.
 constexpr std::uint64_t imageAlignment = 4096;
 /// The file interface takes signed 32-bit offsets, -1 meaning "where it stands".
 constexpr std::uint64_t fileAddressLimit = 0x80000000u;
 
 }  // namespace
-
-std::int32_t Loader::objectFormat(FileManager& fileManager) {
-    std::uint8_t header[elfHeaderBytes] = {};
-    std::int32_t got = fileManager.read(header, elfHeaderBytes, 0);
-    if (got != static_cast<std::int32_t>(elfHeaderBytes)) return unknownFormat;
-    if (std::memcmp(header, elfMagic, sizeof elfMagic) == 0) return elfFormat;
-    std::uint32_t magic = 0;
-    std::memcpy(&magic, header + zimage::magicOffset, sizeof magic);
-    return magic == zimage::magic ? zImageFormat : unknownFormat;
-}
 
 void Loader::startChain() {
     failed = false;
@@ -82,8 +69,10 @@ bool Loader::loadChunk(std::uint32_t destination, std::uint32_t fileOffset, std:
 void Loader::link(const PageTag& tag, PageTag* next, std::uint32_t nextPhysical) {
     *currentTag = tag;
     reportStaging([&](StagingObserver& o) {
+        bool cleared = tag.src == PageTag::zeroFill;
+        o.linkMade({cleared ? StagingObserver::Range::zeroFill : rangeKind, tag.dst, tag.len});
         o.pageUsed(StagingObserver::Page::tag, currentTagPhysical);
-        if (tag.src != PageTag::zeroFill) o.pageUsed(StagingObserver::Page::payload, tag.src);
+        if (!cleared) o.pageUsed(StagingObserver::Page::payload, tag.src);
     });
     lastTag = currentTag;
     currentTag = next;

@@ -18,11 +18,6 @@ class MemoryManager;
 
 class Loader {
 public:
-    // objectFormat results.
-    static constexpr std::int32_t unknownFormat = 0;
-    static constexpr std::int32_t elfFormat = 1;
-    static constexpr std::int32_t zImageFormat = 2;
-
     /// The kernel's first three arguments, when its format fixes them.
     struct EntryRegisters {
         std::uint32_t r0;
@@ -30,18 +25,15 @@ public:
         std::uint32_t r2;
     };
 
-    /// 1 when the file opened on `fileManager` begins with the ELF magic, 2 when it
-    /// has the zImage magic, else 0.
-    [[nodiscard]] static std::int32_t objectFormat(FileManager& fileManager);
-
-    Loader(Console** console, MemoryManager** memoryManager) : console(console), memoryManager(memoryManager) {}
+    Loader(Console* const* console, MemoryManager* const* memoryManager)
+        : console(console), memoryManager(memoryManager) {}
     virtual ~Loader() = default;
     Loader(const Loader&) = delete;
     Loader& operator=(const Loader&) = delete;
 
-    /// Attaches the opened image. `file` is the owner's member, so the loader follows
-    /// whatever file manager it holds. Variants also read and check the headers.
-    [[nodiscard]] virtual bool setFile(FileManager*& fileManager) {
+    /// Attaches the opened image. `fileManager` is the owner's slot, so the loader
+    /// follows whatever file manager it holds. Variants also read and check the headers.
+    [[nodiscard]] virtual bool setFile(FileManager* const& fileManager) {
         file = &fileManager;
         return true;
     }
@@ -105,9 +97,9 @@ protected:
     std::int32_t zeroCount = 0;
     std::uint32_t chunkSize = 0;
     bool failed = false;
-    Console** console;
-    MemoryManager** memoryManager;
-    FileManager** file = nullptr;
+    Console* const* console;
+    MemoryManager* const* memoryManager;
+    FileManager* const* file = nullptr;
     std::uint32_t chainStart = 0;
     std::uint32_t imageEnd = 0;
 

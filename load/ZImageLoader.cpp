@@ -1,7 +1,11 @@
 #include "load/ZImageLoader.h"
 
+#include <cstring>
+#include <new>
+
 #include "console/Console.h"
 #include "file/FileManager.h"
+#include "load/KernelFormat.h"
 #include "memory/MemoryManager.h"
 
 namespace {
@@ -14,16 +18,32 @@ constexpr std::uint64_t initrdAlignment = 1024 * 1024;
 
 std::uint32_t saturatingAdd(std::uint32_t a, std::uint32_t b) { return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b; }
 
+bool isZImage(KernelFormat::Head head) {
+    std::uint32_t magic = 0;
+    std::memcpy(&magic, head.data() + zimage::magicOffset, sizeof magic);
+    return magic == zimage::magic;
+}
+
+/// A zImage boots only with what Linux is told; the boot core says why it has none.
+Loader* makeZImageLoader(const LoaderContext& context) {
+    const LinuxBoot* boot = context.inputs.linuxBoot();
+    if (boot == nullptr) return nullptr;
+    (*context.console)->print(u"Linux machine number %u\n", boot->machineNumber);
+    return new (std::nothrow) ZImageLoader(context.console, context.memoryManager, *boot);
+}
+
 }  // namespace
 
-ZImageLoader::ZImageLoader(Console** console, MemoryManager** memoryManager, const LinuxBoot& boot)
+extern const KernelFormat zImageKernelFormat{"zImage", isZImage, makeZImageLoader};
+
+ZImageLoader::ZImageLoader(Console* const* console, MemoryManager* const* memoryManager, const LinuxBoot& boot)
     : Loader(console, memoryManager), boot(boot) {}
 
 bool ZImageLoader::readWord(std::uint32_t offset, std::uint32_t& word) {
     return offset <= facts.length - 4 && readAt(&word, sizeof word, offset) == static_cast<std::int32_t>(sizeof word);
 }
 
-bool ZImageLoader::setFile(FileManager*& fileManager) {
+bool ZImageLoader::setFile(FileManager* const& fileManager) {
     (void)Loader::setFile(fileManager);
     facts = {};
     hasInitrd = false;

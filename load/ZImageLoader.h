@@ -13,11 +13,11 @@
 class ZImageLoader : public Loader {
 public:
     /// `boot` is copied: the loader keeps what it stages the tagged list from.
-    ZImageLoader(Console** console, MemoryManager** memoryManager, const LinuxBoot& boot);
+    ZImageLoader(Console* const* console, MemoryManager* const* memoryManager, const LinuxBoot& boot);
 
     /// Reads and checks the header and the image's size table; false, with the
     /// reason printed, when the image cannot be staged.
-    [[nodiscard]] bool setFile(FileManager*& fileManager) override;
+    [[nodiscard]] bool setFile(FileManager* const& fileManager) override;
     /// Bytes of pages for the image, the tagged list and the tag slack.
     [[nodiscard]] std::uint32_t memorySize() override;
     /// Stages the image at the first bank + 0x8000.

@@ -13,7 +13,7 @@
 /// Prints the refusal and reports it with the `ranges` (walk order) and `pages`
 /// (physical) it names.
 template <class... Args>
-void refuseChain(Console** console, std::span<const std::size_t> ranges, std::span<const std::uint32_t> pages,
+void refuseChain(Console* const* console, std::span<const std::size_t> ranges, std::span<const std::uint32_t> pages,
                  console::FormatString<std::type_identity_t<Args>...> format, const Args&... args) {
     char16_t line[Console::bufferUnits];
     console::format<Args...>(line, Console::bufferUnits, format, args...);

@@ -42,7 +42,7 @@ private:
 
 class PlacementChecker {
 public:
-    PlacementChecker(Console** console, std::span<const MemoryManager::Bank> banks, DestinationRule rule)
+    PlacementChecker(Console* const* console, std::span<const MemoryManager::Bank> banks, DestinationRule rule)
         : console(console), banks(banks), rule(rule) {}
 
     bool check(std::span<const PageTag> ranges) {
@@ -195,7 +195,7 @@ private:
         }
     }
 
-    Console** console;
+    Console* const* console;
     std::span<const MemoryManager::Bank> banks;
     DestinationRule rule;
     HeapList<Extent> extents;
@@ -205,7 +205,7 @@ private:
 
 }  // namespace
 
-bool checkPlacement(Console** console, std::span<const PageTag> ranges, std::span<const MemoryManager::Bank> banks,
+bool checkPlacement(Console* const* console, std::span<const PageTag> ranges, std::span<const MemoryManager::Bank> banks,
                     DestinationRule rule) {
     PlacementChecker checker(console, banks, rule);
     return checker.check(ranges);

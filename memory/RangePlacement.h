@@ -19,5 +19,5 @@ class Console;
 /// Checks the ranges of a chain, given in walk order, against each other, the
 /// kernel's stack page and `banks`. Prints one line naming the conflict and returns
 /// false when the jump must not be made.
-[[nodiscard]] bool checkPlacement(Console** console, std::span<const PageTag> ranges,
+[[nodiscard]] bool checkPlacement(Console* const* console, std::span<const PageTag> ranges,
                                   std::span<const MemoryManager::Bank> banks, DestinationRule rule);

@@ -21,7 +21,7 @@ struct Region {
 
 class WalkChecker {
 public:
-    WalkChecker(Console** console, MemoryManager& memory, DestinationRule rule)
+    WalkChecker(Console* const* console, MemoryManager& memory, DestinationRule rule)
         : console(console), memory(memory), rule(rule), pageSize(memory.pageSize()) {}
 
     bool check(std::uint32_t tagChain, const WalkPages& pages) {
@@ -136,7 +136,7 @@ private:
         return false;
     }
 
-    Console** console;
+    Console* const* console;
     MemoryManager& memory;
     DestinationRule rule;
     std::uint32_t pageSize;
@@ -147,7 +147,7 @@ private:
 
 }  // namespace
 
-bool checkWalk(Console** console, MemoryManager& memory, std::uint32_t tagChain, const WalkPages& pages,
+bool checkWalk(Console* const* console, MemoryManager& memory, std::uint32_t tagChain, const WalkPages& pages,
                DestinationRule rule) {
     WalkChecker checker(console, memory, rule);
     return checker.check(tagChain, pages);

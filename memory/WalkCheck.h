@@ -24,5 +24,5 @@ struct WalkPages {
 /// that no range writes into a page the walk reads later: a later tag, a payload not
 /// yet copied, or one of `pages`. Prints the conflict (or why the chain cannot be read) and returns
 /// false when the jump must not be made.
-[[nodiscard]] bool checkWalk(Console** console, MemoryManager& memory, std::uint32_t tagChain, const WalkPages& pages,
+[[nodiscard]] bool checkWalk(Console* const* console, MemoryManager& memory, std::uint32_t tagChain, const WalkPages& pages,
                              DestinationRule rule);

@@ -62,6 +62,8 @@ struct MachineTraces {
     std::optional<SwitchRecord> platformLeft;
     /// What the boot loader staged where, and what the check before the switch refused.
     StagingTrace staging;
+    /// The reason of every boot attempt that failed, in order.
+    std::vector<std::u16string> failedBoots;
 };
 
 /// What a front end or a test plugs into the machine.

@@ -14,11 +14,14 @@ public:
     void rangeStaged(Range kind, std::uint32_t start, std::uint32_t size) override {
         trace().ranges.push_back({kind, start, size});
     }
+    void linkMade(const Link& link) override { trace().links.push_back(link); }
     void pageUsed(Page kind, std::uint32_t physical) override { trace().pages.push_back({kind, physical}); }
+    void entryPrepared(const Entry& entry) override { trace().entry = entry; }
     void chainRefused(const Refusal& refusal) override {
         trace().refusal = StagingTrace::Refusal{refusal.report, {refusal.ranges.begin(), refusal.ranges.end()},
                                                 {refusal.pages.begin(), refusal.pages.end()}};
     }
+    void bootFailed(const char16_t* reason) override { machine().traces.failedBoots.emplace_back(reason); }
 
 private:
     static StagingTrace& trace() { return machine().traces.staging; }

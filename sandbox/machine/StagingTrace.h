@@ -1,6 +1,6 @@
 // What the boot loader reported of its staging, as the machine's trace: the ranges
-// as the loader announced them, the pool pages by what they hold, and the refusal of
-// the check before the switch.
+// as the loader announced them and the links it made of them, the pool pages by what
+// they hold, the kernel's entry, and the refusal of the check before the switch.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,8 @@ struct StagingTrace {
         std::uint32_t start;  // as linked
         std::uint32_t size;
     };
+    using Link = StagingObserver::Link;
+    using Entry = StagingObserver::Entry;
     struct Page {
         StagingObserver::Page kind;
         std::uint32_t physical;  // an address inside the page
@@ -32,7 +34,11 @@ struct StagingTrace {
     /// The chain's first tag; unset until the loader starts one.
     std::optional<std::uint32_t> chain;
     std::vector<Range> ranges;
+    /// The chain's links in walk order; a refusal names them by their place here.
+    std::vector<Link> links;
     std::vector<Page> pages;
+    /// How the kernel is entered; unset until the hand-over page is filled.
+    std::optional<Entry> entry;
     std::optional<Refusal> refusal;
 
     /// The last page reported as `kind`.
@@ -43,7 +49,8 @@ struct StagingTrace {
 /// "symbol block", "image" or "tagged list".
 const char* rangeKindName(StagingObserver::Range kind);
 
-/// Makes the boot loader's staging reports land in the traces of the current machine.
+/// Makes the boot loader's staging reports, and the reasons of failed boots, land in
+/// the traces of the current machine.
 void recordStaging();
 
 }  // namespace sandbox

@@ -55,7 +55,12 @@ public:
         fileManager = new NamedFiles(&console, files);
         return true;
     }
-    [[nodiscard]] bool attachLoader() override { return attachElfLoader(); }
+    /// The ELF loader for any file, so that its checks name what is wrong with one.
+    [[nodiscard]] bool attachLoader() override {
+        formats = kernelFormats().first(1);
+        readsAnyFileAsFirstFormat = true;
+        return BootController::attachLoader();
+    }
 
 private:
     void release() {

@@ -64,7 +64,7 @@ public:
 class FakeLoader : public Loader {
 public:
     using Loader::Loader;
-    [[nodiscard]] bool setFile(FileManager*& fileManager) override {
+    [[nodiscard]] bool setFile(FileManager* const& fileManager) override {
         return Loader::setFile(fileManager) && step("setFile");
     }
     [[nodiscard]] std::uint32_t memorySize() override { return script->kernelMemorySize; }

@@ -51,6 +51,9 @@ program memory that is no number|2|tembrel: --program-memory takes MiB|$sa --pro
 a negative instruction count|2|tembrel: --instructions|$sa --instructions -1
 an instruction count beyond the counter|2|tembrel: --instructions|$sa --instructions 18446744073709551616
 an instruction count that is no number|2|tembrel: --instructions|$sa --instructions 1e3
+QEMU and no executor|2|tembrel: --qemu runs the kernel in QEMU and --executor none stops at the switch|$sa --qemu --executor none
+an instruction bound for QEMU|2|tembrel: --instructions bounds the emulated core, which --qemu does not use|$sa --qemu --instructions 5
+a debugger without QEMU|2|tembrel: --gdb holds QEMU for a debugger: it needs --qemu|$sa --gdb
 arguments not expected, in their order|2|tembrel: unexpected arguments: c b a|machines c b a
 an unknown option and its value|2|tembrel: unexpected arguments: --bogus x|settings --bogus x
 TABLE

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "file/FileManager.h"
+#include "load/KernelFormat.h"
 #include "load/Loader.h"
 #include "tests/load/ElfBuilder.h"
 #include "tests/load/LoadTest.h"
@@ -254,20 +255,21 @@ TEST(ObjectFormat, RecognisesTheElfMagicInAWholeHeader) {
     Console* console = nullptr;
     struct Case {
         std::vector<std::uint8_t> bytes;
-        std::int32_t format;
+        std::string format;
     };
     std::vector<std::uint8_t> elf = ElfBuilder().segment(0xC0200000, {1, 2, 3, 4}, 4).build();
     std::vector<std::uint8_t> ele = elf;
     ele[3] = 'E';
     const Case cases[] = {
-        {elf, Loader::elfFormat},
-        {ele, Loader::unknownFormat},
-        {{0x7F, 'E', 'L', 'F'}, Loader::unknownFormat},  // a short read
-        {{}, Loader::unknownFormat},
+        {elf, "ELF"},
+        {ele, "none"},
+        {{0x7F, 'E', 'L', 'F'}, "none"},  // a short read
+        {{}, "none"},
     };
     for (const Case& c : cases) {
         MemoryFileManager file(&console, c.bytes);
-        EXPECT_EQ(Loader::objectFormat(file), c.format);
+        const KernelFormat* format = probeKernelFormat(file, kernelFormats());
+        EXPECT_EQ(format != nullptr ? format->name : "none", c.format);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "load/AtagList.h"
+#include "load/KernelFormat.h"
 #include "load/ZImageLoader.h"
 #include "tests/load/ElfBuilder.h"
 #include "tests/load/LoadTest.h"
@@ -217,11 +218,12 @@ TEST_F(ZImageLoaderTest, FormatIsToldByTheMagic) {
     put32(moved, 0x28, 0x016F2818);
     std::vector<std::uint8_t> cut = zImage(64);
     cut.resize(48);
-    const std::pair<std::vector<std::uint8_t>, std::int32_t> rows[] = {
-        {elf, Loader::elfFormat}, {zImage(64), Loader::zImageFormat}, {moved, Loader::unknownFormat}, {cut, Loader::unknownFormat}};
-    for (const auto& [bytes, format] : rows) {
+    const std::pair<std::vector<std::uint8_t>, std::string> rows[] = {
+        {elf, "ELF"}, {zImage(64), "zImage"}, {moved, "none"}, {cut, "none"}};
+    for (const auto& [bytes, name] : rows) {
         file.bytes = bytes;
-        EXPECT_EQ(Loader::objectFormat(file), format);
+        const KernelFormat* format = probeKernelFormat(file, kernelFormats());
+        EXPECT_EQ(format != nullptr ? format->name : "none", name);
     }
 }
 

@@ -1,24 +1,18 @@
-// What a Linux boot takes from the boot core: the machine number, the command line
-// and the frame buffer, with the RAM that the back end reads from the hardware.
+#include "boot/AttemptInputs.h"
+
 #include <cstring>
-#include <new>
 #include <string_view>
 
 #include "arch/Architecture.h"
-#include "boot/BootController.h"
-#include "boot/BootMenu.h"
 #include "boot/DisplayDescription.h"
+#include "boot/OptionWords.h"
 #include "boot/PlatformTable.h"
 #include "console/Console.h"
-#include "load/LinuxBoot.h"
-#include "load/ZImageLoader.h"
 #include "platform/text.h"
 
 namespace {
 
 constexpr std::string_view machineOption = "mtype=";
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 /// The Linux machine number of the platform the user chose; 0 when it has none.
 std::uint32_t tableMachineNumber(const Preferences& p) {
@@ -60,34 +54,30 @@ bool parseNumber(std::string_view text, std::uint32_t& number) {
 /// machine option, which sets the machine number instead (`chosen` then): the kernel
 /// does not know it. False, with the reason printed, for a machine option without a
 /// number.
-bool splitOptions(const char* options, LinuxBoot& boot, bool& chosen, Console& console) {
+bool splitOptions(std::string_view options, LinuxBoot& boot, bool& chosen, Console& console) {
     std::size_t length = 0;
-    const char* cursor = options;
-    while (*cursor != 0) {
-        while (isBlank(*cursor)) ++cursor;
-        const char* end = cursor;
-        while (*end != 0 && !isBlank(*end)) ++end;
-        std::string_view word(cursor, static_cast<std::size_t>(end - cursor));
-        cursor = end;
-        if (word.empty()) break;
+    bool numbered = true;
+    forEachOptionWord(options, [&](std::string_view word) {
         if (word.starts_with(machineOption)) {
-            if (!parseNumber(word.substr(machineOption.size()), boot.machineNumber)) {
-                char shown[64] = {};
-                std::memcpy(shown, word.data(), word.size() < sizeof shown - 1 ? word.size() : sizeof shown - 1);
-                console.print(u"%S is not a machine number.\n", shown);
-                return false;
+            if (parseNumber(word.substr(machineOption.size()), boot.machineNumber)) {
+                chosen = true;
+                return true;
             }
-            chosen = true;
-            continue;
+            char shown[64] = {};
+            std::memcpy(shown, word.data(), word.size() < sizeof shown - 1 ? word.size() : sizeof shown - 1);
+            console.print(u"%S is not a machine number.\n", shown);
+            numbered = false;
+            return false;
         }
         // The options are at most half the kernel's limit even in a double-byte code page.
-        if (length + (length != 0) + word.size() >= LinuxBoot::commandLineBytes) break;
+        if (length + (length != 0) + word.size() >= LinuxBoot::commandLineBytes) return false;
         if (length != 0) boot.commandLine[length++] = ' ';
         std::memcpy(boot.commandLine + length, word.data(), word.size());
         length += word.size();
-    }
+        return true;
+    });
     boot.commandLine[length] = 0;
-    return true;
+    return numbered;
 }
 
 void describeFramebuffer(const Preferences& p, LinuxBoot& boot) {
@@ -97,31 +87,34 @@ void describeFramebuffer(const Preferences& p, LinuxBoot& boot) {
 
 }  // namespace
 
-bool BootController::describeLinuxBoot(LinuxBoot& boot) {
-    const Preferences& p = BootMenu::instance()->preferences;
+const LinuxBoot* AttemptInputs::linuxBoot() {
+    if (!linuxAsked) {
+        linuxAsked = true;
+        LinuxBoot boot;
+        if (describeLinuxBoot(boot)) gathered = boot;
+    }
+    return gathered ? &*gathered : nullptr;
+}
+
+bool AttemptInputs::describeLinuxBoot(LinuxBoot& boot) {
+    const Preferences& p = preferences;
+    Console& out = **console;
     boot.machineNumber = tableMachineNumber(p);
     std::u16string_view options = recordText(p.extraKernelOptions);
     char narrow[LinuxBoot::commandLineBytes] = {};
     std::int32_t n = options.empty() ? 0
                                      : platform::wideToNarrow(options.data(), static_cast<std::int32_t>(options.size()),
                                                               narrow, sizeof narrow - 1);
-    narrow[n > 0 ? n : 0] = 0;
     // 0 is a machine number like any other when the user gives it; only the table
     // uses it for a platform that has none.
     bool chosen = false;
-    if (!splitOptions(narrow, boot, chosen, *console)) return false;
+    if (!splitOptions(std::string_view(narrow, static_cast<std::size_t>(n > 0 ? n : 0)), boot, chosen, out)) {
+        return false;
+    }
     if (!chosen && boot.machineNumber == 0) {
-        console->print(u"this platform has no Linux machine number: give one as mtype=N in the extra kernel options.\n");
+        out.print(u"this platform has no Linux machine number: give one as mtype=N in the extra kernel options.\n");
         return false;
     }
     describeFramebuffer(p, boot);
-    return architecture != nullptr && architecture->describeRam(boot);
-}
-
-bool BootController::attachZImageLoader() {
-    LinuxBoot boot;
-    if (!describeLinuxBoot(boot)) return false;
-    console->print(u"Linux machine number %u\n", boot.machineNumber);
-    loader = new (std::nothrow) ZImageLoader(&console, memoryManager.address(), boot);
-    return loader != nullptr;
+    return *architecture != nullptr && (*architecture)->describeRam(boot);
 }
