@@ -15,12 +15,7 @@ bool LogFile::open(const char16_t* name, ConsolePageLink& page) {
     }
     console::format(path_, pathUnits, u"\\%s\\%s", static_cast<const char16_t*>(card), name);
     handle_ = platform::createFile(path_, platform::genericWrite, 0, platform::createAlways, platform::attributeNormal);
-    if (!isOpen()) {
-        char16_t line[pathUnits + 32];
-        console::format(line, std::size(line), u"can't create log file %s\n", static_cast<const char16_t*>(path_));
-        page.print(line, true);
-        return false;
-    }
+    if (!isOpen()) return false;
     tookAny_ = false;
     char16_t line[pathUnits + 16];
     console::format(line, std::size(line), u"log file is %s\n", static_cast<const char16_t*>(path_));

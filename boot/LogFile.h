@@ -15,9 +15,13 @@ public:
     [[nodiscard]] bool isOpen() const { return handle_ != platform::invalidHandle; }
 
     /// Creates "\<card>\<name>", replacing an earlier file, and tells `page` (window
-    /// only) where it is, that there is no card, or that it cannot be created. False
-    /// when it cannot be created.
+    /// only) where it is or that there is no card. False when it cannot be created;
+    /// the window then says so by unticking its box, a front end without one names
+    /// `path()`.
     [[nodiscard]] bool open(const char16_t* name, ConsolePageLink& page);
+
+    /// The file's path once `open` has been tried on a card.
+    [[nodiscard]] const char16_t* path() const { return path_; }
 
     /// Writes each character as one byte of its low 7 bits, then flushes, so that the
     /// log survives whatever the boot does next. False when the card did not take it

@@ -65,6 +65,8 @@ bool Terminal::openLog(std::string& said) {
     bool opened = log_.open(u"bootlog.txt", *this);
     logSays_ = nullptr;
     if (opened) show(said);
+    // Without a box to untick, a log that cannot be made is said in a line.
+    else if (said.empty()) said = "can't create log file " + host::toUtf8(log_.path()) + "\n";
     return opened;
 }
 
