@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BootOfOneRun.h"
 #include "boot/BootController.h"
 #include "boot/BootMenu.h"
 #include "console/Console.h"
@@ -23,20 +24,6 @@
 #include "tests/support/ReaderController.h"
 
 namespace {
-
-class TranscriptPage : public ConsolePageLink {
-public:
-    void print(const char16_t* text, bool) override { transcript += text; }
-    std::u16string transcript;
-};
-
-/// Ends the boot loader's singletons while the machine whose heap they took stands.
-void forgetBoot() {
-    BootController::destroyInstance();
-    Console::destroyInstance();
-    BootMenu::destroyInstance();
-    SerialConsole::forgetPort();
-}
 
 /// The peak heap of a boot of `kernel` from the card of `storage` on a fresh `machineKey`;
 /// 0 when the boot did not reach the switch.

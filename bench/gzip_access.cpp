@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BootOfOneRun.h"
 #include "boot/BootMenu.h"
 #include "console/Console.h"
 #include "console/SerialConsole.h"
@@ -31,19 +32,6 @@
 namespace {
 
 constexpr int rounds = 3;
-
-class TranscriptPage : public ConsolePageLink {
-public:
-    void print(const char16_t* text, bool) override { transcript += text; }
-    std::u16string transcript;
-};
-
-void forgetBoot() {
-    BootController::destroyInstance();
-    Console::destroyInstance();
-    BootMenu::destroyInstance();
-    SerialConsole::forgetPort();
-}
 
 struct Boot {
     const char* name;
