@@ -94,7 +94,8 @@ std::optional<Failure> readImports(std::uint32_t directory, PeImage& image) {
             if (image.imports.size() == mostImports) return "the program imports too many functions";
             std::string name;
             if ((*entry & 0x80000000u) != 0) {
-                name = "#" + std::to_string(*entry & 0xFFFF);
+                name = std::to_string(*entry & 0xFFFF);
+                name.insert(name.begin(), '#');  // an ordinal, as "#N"; built so to spare GCC 12 a false -Wrestrict
             } else {
                 std::optional<std::string> text = laid.text(std::uint64_t{*entry} + 2);
                 if (!text) return "an import from " + *dll + " is named outside the image";
